@@ -1,0 +1,27 @@
+#include "app/ProgramPaths.h"
+
+#include <climits>
+#include <unistd.h>
+
+namespace app {
+
+std::string ProgramDirectory() {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return ".";
+    std::string path(buffer, static_cast<std::size_t>(length));
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".")
+                                                    : path.substr(0, slash);
+}
+
+std::string OptionsPath(std::string_view programDirectory) {
+    return std::string(programDirectory) + "/options/options.ini";
+}
+
+std::string DefaultPackagePath(std::string_view programDirectory, long long secondsSince0800) {
+    return std::string(programDirectory) + "/aliT" + std::to_string(secondsSince0800) + ".csv";
+}
+
+} // namespace app

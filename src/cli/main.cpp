@@ -1,0 +1,49 @@
+// tallowmere-cli: the headless front end, for scripted and scheduled runs.
+//
+//   tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]
+//   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
+
+#include "cli/CliCommands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <curl/curl.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]\n"
+    "      Fetches every product of the list file LIST and writes the import package PACKAGE\n"
+    "      with its pictures beside it. The products that failed are written to LIST2.\n"
+    "  tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]\n"
+    "      Adds the product, category listing or shop at ADDR to the list file LIST.\n"
+    "  tallowmere-cli --help\n"
+    "      Shows this text.\n"
+    "\n"
+    "INI defaults to options/options.ini beside the executable.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    // libcurl's global state is set up once, before any thread starts.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::string command = args[0];
+    args.erase(args.begin());
+    int status = 2;
+    if (command == "package")
+        status = cli::RunPackageCommand(args);
+    else if (command == "collect")
+        status = cli::RunCollectCommand(args);
+    else
+        std::fprintf(stderr, "Unknown command: %s\n\n%s", command.c_str(), kUsage);
+    curl_global_cleanup();
+    return status;
+}

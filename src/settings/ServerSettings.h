@@ -1,0 +1,26 @@
+#pragma once
+// Hosts and service addresses of the marketplace, from section SERVER of the options file.
+// Every key is optional; a missing or invalid value takes the default.
+
+#include <string>
+
+namespace settings {
+
+struct ServerSettings {
+    std::string preset;     // base address of the preset service (http:// or file://)
+    int rotationOffset = 3; // rotation of the stored credential texts
+    int keyLength = 7;      // fixed length of an app key
+    int secretLength = 12;  // fixed length of an app secret
+    std::string gateway = "gw.open.1688.com"; // Open API gateway host, may carry :port
+    std::string detailHost = "detail.1688.com";
+    std::string tmallDetailHost = "detail.tmall.com";
+    std::string taobaoItemHost = "item.taobao.com";
+    std::string securityHost = "sec.1688.com";
+    std::string loginHost = "login.1688.com";
+    std::string newsPage = "about:blank";
+    std::string helpPage = "about:blank";
+};
+
+ServerSettings LoadServerSettings(const std::string& iniPath);
+
+} // namespace settings

@@ -1,0 +1,7 @@
+#include "simulator/MarketPages.h"
+
+namespace simulator {
+
+void RegisterMarketPages(httplib::Server&) {}
+
+} // namespace simulator

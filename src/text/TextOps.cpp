@@ -1,0 +1,172 @@
+#include "text/TextOps.h"
+
+#include "text/Gbk.h"
+
+#include <charconv>
+
+namespace text {
+namespace {
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsHalfWidthSpace(char c) {
+    return c == ' ';
+}
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Compares needle with text at pos, ASCII letters folded, other bytes exact. Only ASCII
+// letters are folded, so a byte of a double-byte character never matches a different byte.
+bool MatchesAt(std::string_view text, std::size_t pos, std::string_view needle, bool foldCase) {
+    if (text.size() - pos < needle.size())
+        return false;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        char a = text[pos + i];
+        char b = needle[i];
+        if (a != b &&
+            !(foldCase && LowerAscii(a) == LowerAscii(b) && static_cast<unsigned char>(a) < 0x80))
+            return false;
+    }
+    return true;
+}
+
+std::size_t Find(std::string_view text, std::string_view needle, std::size_t from, bool foldCase) {
+    if (from >= text.size())
+        return std::string_view::npos;
+    if (!foldCase) {
+        // Fast byte search for candidates, then a check that the candidate starts a character.
+        std::size_t boundary = from;
+        for (std::size_t pos = from;;) {
+            std::size_t hit = text.find(needle, pos);
+            if (hit == std::string_view::npos)
+                return hit;
+            while (boundary < hit)
+                boundary += GbkCharLength(text, boundary);
+            if (boundary == hit)
+                return hit;
+            pos = hit + 1;
+        }
+    }
+    for (std::size_t pos = from; pos < text.size(); pos += GbkCharLength(text, pos)) {
+        if (MatchesAt(text, pos, needle, foldCase))
+            return pos;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::string TrimSpaces(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    for (;;) {
+        if (begin < end && IsHalfWidthSpace(text[begin]))
+            ++begin;
+        else if (end - begin >= 2 && text.substr(begin, 2) == kFullWidthSpace)
+            begin += 2;
+        else
+            break;
+    }
+    // At the end, a full-width space counts only when its first byte starts a character, so
+    // that the trail byte of another character followed by 0xA1 0xA1 is never cut.
+    std::size_t lastBoundaryEnd = begin;
+    std::size_t trimmedEnd = begin;
+    for (std::size_t pos = begin; pos < end;) {
+        std::size_t length = GbkCharLength(text, pos);
+        bool space = (length == 1 && IsHalfWidthSpace(text[pos])) ||
+                     (length == 2 && text.substr(pos, 2) == kFullWidthSpace);
+        pos += length;
+        lastBoundaryEnd = pos;
+        if (!space)
+            trimmedEnd = lastBoundaryEnd;
+    }
+    return std::string(text.substr(begin, trimmedEnd - begin));
+}
+
+std::string TrimWhiteSpace(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsWhiteSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsWhiteSpace(text[end - 1]))
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+    return Find(text, needle, from, true);
+}
+
+std::size_t FindExact(std::string_view text, std::string_view needle, std::size_t from) {
+    return Find(text, needle, from, false);
+}
+
+std::string TextBetween(std::string_view text, std::string_view left, std::string_view right) {
+    static const std::string kQuoteMarker = Utf8ToGbk("#引号");
+    const std::string leftMarker = ReplaceAll(left, kQuoteMarker, "\"");
+    const std::string rightMarker = ReplaceAll(right, kQuoteMarker, "\"");
+    std::size_t leftPos = FindNoCase(text, leftMarker);
+    if (leftPos == std::string_view::npos)
+        return {};
+    std::size_t start = leftPos + leftMarker.size();
+    std::string_view rest = text.substr(start);
+    std::size_t rightPos = rightMarker.empty() ? 0 : FindNoCase(rest, rightMarker);
+    if (rightPos == std::string_view::npos)
+        return {};
+    return std::string(rest.substr(0, rightPos));
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
+    if (find.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t hit = FindExact(text, find, pos);
+        if (hit == std::string_view::npos)
+            break;
+        out.append(text.data() + pos, hit - pos);
+        out.append(replacement);
+        pos = hit + find.size();
+    }
+    out.append(text.data() + pos, text.size() - pos);
+    return out;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
+
+std::string PageText(std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out)
+        if (c == '\0')
+            c = ' ';
+    return out;
+}
+
+long long ReadNumber(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && IsWhiteSpace(text[pos]))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() + pos)
+        return 0;
+    return negative ? -value : value;
+}
+
+} // namespace text

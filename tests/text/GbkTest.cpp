@@ -1,0 +1,84 @@
+#include "text/Gbk.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+using namespace text;
+
+namespace {
+
+// Reference conversion straight through iconv, for comparison.
+std::string IconvConvert(const char* to, const char* from, const std::string& input) {
+    iconv_t cd = iconv_open(to, from);
+    std::string out(input.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+} // namespace
+
+TEST(Gbk, AgreesWithIconvOnRepresentableText) {
+    const std::string samples[] = {
+        "",
+        "plain ascii 123",
+        "宝贝列表文件",
+        "中文\xE3\x80\x80全角空格",       // U+3000 ideographic space
+        "price ￥12.50 € and “quotes”…—", // € is byte 0x80 in code page 936
+        "mixed 混合 text, 多行\r\n第二行",
+    };
+    for (const std::string& utf8 : samples) {
+        const std::string expected = IconvConvert("CP936", "UTF-8", utf8);
+        EXPECT_EQ(Utf8ToGbk(utf8), expected) << utf8;
+        EXPECT_EQ(GbkToUtf8(expected), utf8) << utf8;
+    }
+    EXPECT_EQ(Utf8ToGbk("\xE3\x80\x80"), "\xA1\xA1");
+    EXPECT_EQ(Utf8ToGbk("€"), "\x80");
+    EXPECT_EQ(GbkToUtf8("\x80"), "€");
+}
+
+TEST(Gbk, LossyAndInvalidInputGivesDefinedResults) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case toGbk[] = {
+        {"a\xF0\x9F\x98\x80z", "a?z"},          // emoji: no GBK form
+        {"\xE0\xB8\x81", "?"},                  // Thai letter: no GBK form
+        {"\xC2\xA5", "?"},                      // half-width yen sign: no GBK form
+        {"a\xFF\xFEz", "a??z"},                 // invalid bytes
+        {"\xE4\xB8", "??"},                     // truncated sequence at the end
+        {"\xC0\xAF", "??"},                     // overlong form
+        {"中\xE4\xB8文", "\xD6\xD0??\xCE\xC4"}, // bad bytes between good characters
+    };
+    for (const Case& c : toGbk)
+        EXPECT_EQ(Utf8ToGbk(c.input), c.expected);
+
+    const Case toUtf8[] = {
+        {"a\xD6", "a\xEF\xBF\xBD"},      // lead byte cut off at the end
+        {"\xD6\x20z", "\xEF\xBF\xBD z"}, // lead byte before a non-trail byte
+        {"\xFF", "\xEF\xBF\xBD"},        // byte outside the code page
+        {"\xD6\xD0\xD6", "中\xEF\xBF\xBD"},
+    };
+    for (const Case& c : toUtf8)
+        EXPECT_EQ(GbkToUtf8(c.input), c.expected);
+}
+
+TEST(Gbk, Utf16RoundTripAndLittleEndianBytes) {
+    const std::string gbk = Utf8ToGbk("名称A€");
+    const std::u16string utf16 = GbkToUtf16(gbk);
+    EXPECT_EQ(utf16, u"名称A€");
+    EXPECT_EQ(Utf16ToGbk(utf16), gbk);
+    EXPECT_EQ(Utf16LeBytes(u"A名"), std::string("A\0\x0D\x54", 4));
+    EXPECT_EQ(Utf16ToGbk(std::u16string(1, char16_t(0xD800))), "?"); // lone surrogate
+}
+
+TEST(Gbk, LiteralOperatorConvertsToGbk) {
+    using namespace text::literals;
+    EXPECT_EQ("中"_gbk, "\xD6\xD0");
+}

@@ -1,0 +1,84 @@
+#include "text/TextOps.h"
+#include "text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+using namespace text;
+using namespace text::literals;
+
+TEST(TextOps, TrimSpaces) {
+    struct Case {
+        std::string input, expected;
+    } cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"  abc  ", "abc"},
+        {"\xA1\xA1 abc \xA1\xA1", "abc"}, // full-width spaces at both ends
+        {"\xA1\xA1\xA1\xA1", ""},
+        {"\tabc\t", "\tabc\t"}, // tabs are not spaces here
+        {"中 文", "中 文"},
+        {"a\xA1", "a\xA1"}, // truncated lead byte stays
+        // 0xB0 0xA1 is one character; its trail byte must not pair with the next 0xA1.
+        {"\xB0\xA1\xA1", "\xB0\xA1\xA1"},
+        {"\xB0\xA1\xA1\xA1", "\xB0\xA1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimSpaces(c.input), c.expected) << c.input;
+}
+
+TEST(TextOps, TextBetween) {
+    struct Case {
+        std::string text, left, right, expected;
+    } cases[] = {
+        {"offer_id:\"123\",", "offer_id:\"", "\",", "123"},
+        {"OFFER_ID:\"123\",", "offer_id:\"", "\",", "123"}, // ASCII case ignored
+        {"a=\"x\";", "a=#引号"_gbk, "#引号"_gbk, "x"},      // "#引号" is a quote
+        {"<title>T</title>", "<title>", "</title>", "T"},
+        {"<title></title>", "<title>", "</title>", ""},
+        {"no marker", "<title>", "</title>", ""},
+        {"<title>unclosed", "<title>", "</title>", ""},
+        {"abc", "", "c", "ab"}, // empty left: start
+        {"", "", "c", ""},      // empty text
+        {"abc", "a", "", ""},   // empty right
+        {"xAyBz", "a", "b", "y"},
+        {"x=1&y=2&", "y=", "&", "2"},
+        // The right marker is searched only after the left one.
+        {"]a[b]", "[", "]", "b"},
+        // A double-byte character whose trail byte looks like the marker is never split.
+        {"\xB0\x5B"
+         "ab]",
+         "[", "]", ""},
+        {"共搜索到<em>12</span></em>个"_gbk, "共搜索到<em>"_gbk, "</span></em>"_gbk, "12"},
+        // Chinese compared exactly: a different character does not match.
+        {"共搜到<em>12</em>"_gbk, "共搜索到<em>"_gbk, "</em>"_gbk, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextBetween(c.text, c.left, c.right), c.expected)
+            << c.text << " | " << c.left << " | " << c.right;
+}
+
+TEST(TextOps, FindRespectsCharacterBoundaries) {
+    const std::string text = "\xB0\x41"
+                             "A"; // a character whose trail byte is 'A', then 'A'
+    EXPECT_EQ(FindExact(text, "A"), 2u);
+    EXPECT_EQ(FindNoCase(text, "a"), 2u);
+    EXPECT_EQ(ReplaceAll(text, "A", "b"), "\xB0\x41"
+                                          "b");
+    EXPECT_EQ(FindExact("abc", "c", 3), std::string::npos);
+}
+
+TEST(TextOps, ReplaceAllPageTextAndNumbers) {
+    EXPECT_EQ(ReplaceAll("a,b,,c", ",", "，"_gbk), "a，b，，c"_gbk);
+    EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(PageText(std::string("a\0b\0", 4)), "a b ");
+    EXPECT_EQ(ToLowerAscii("AbC中"_gbk), "abc中"_gbk);
+
+    struct Case {
+        std::string text;
+        long long expected;
+    } numbers[] = {{"12", 12}, {" 7 ", 7}, {"3abc", 3},      {"abc", 0},
+                   {"", 0},    {"-4", -4}, {"99999", 99999}, {"99999999999999999999999", 0}};
+    for (const Case& c : numbers)
+        EXPECT_EQ(ReadNumber(c.text), c.expected) << c.text;
+}
