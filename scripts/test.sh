@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the plain build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: the plain build (benchmarks are built too, so they
+# keep compiling), the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# package-run tests under ThreadSanitizer, and a short fuzzing run over the seed corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+jobs=$(nproc)
 
 echo "== Build and test (RelWithDebInfo)"
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+scripts/build.sh build -DTALLOWMERE_BUILD_BENCHMARKS=ON
+ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=address
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== Tests labelled 'threads' under ThreadSanitizer"
+scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=thread
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads --no-tests=ignore
+
+echo "== Short fuzzing run over the seed corpora"
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DTALLOWMERE_BUILD_FUZZERS=ON \
+    -DTALLOWMERE_BUILD_TESTS=OFF
+scripts/fuzz-smoke.sh build-fuzz
