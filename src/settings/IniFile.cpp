@@ -1,12 +1,12 @@
 #include "settings/IniFile.h"
 
+#include "app/FileWrite.h"
+
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace settings {
@@ -172,25 +172,7 @@ bool IniFile::Write(const std::string& path, std::string_view section, std::stri
             current = content.str();
         }
     }
-    const std::string updated = WriteToText(current, section, key, value);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(updated.data(), static_cast<std::streamsize>(updated.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return app::WriteFileAtomically(path, WriteToText(current, section, key, value));
 }
 
 } // namespace settings

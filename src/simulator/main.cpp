@@ -1,20 +1,77 @@
 // tallowmere-simulator: a local stand-in for the marketplace on 127.0.0.1. Prints the address
-// it listens on and serves until it is stopped.
+// it listens on, then serves until it is stopped.
+//
+//   tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...
+//                        [--failing-offer ID]... [--hanging-offer ID]...
 
 #include "simulator/MarketPages.h"
+#include "simulator/Marketplace.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <httplib.h>
+#include <string>
 
-int main() {
+namespace {
+
+httplib::Server* runningServer = nullptr;
+
+void StopOnSignal(int) {
+    if (runningServer)
+        runningServer->stop();
+}
+
+int Usage() {
+    std::fputs("Usage: tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...\n"
+               "                            [--failing-offer ID]... [--hanging-offer ID]...\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    simulator::MarketplaceOptions options;
+    int port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        const std::string value = argv[++i];
+        if (flag == "--port")
+            port = std::atoi(value.c_str());
+        else if (flag == "--latency-ms")
+            options.latencyMs = std::atoi(value.c_str());
+        else if (flag == "--failing-key")
+            options.failingKeys.insert(value);
+        else if (flag == "--failing-offer")
+            options.failingOffers.insert(value);
+        else if (flag == "--hanging-offer")
+            options.hangingOffers.insert(value);
+        else
+            return Usage();
+    }
+
     httplib::Server server;
+    simulator::Marketplace marketplace(options);
+    marketplace.registerRoutes(server);
     simulator::RegisterMarketPages(server);
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
+    // Enough threads that five workers, their picture downloads and page fetches never queue.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+
+    const bool bound = port > 0 ? server.bind_to_port("127.0.0.1", port)
+                                : (port = server.bind_to_any_port("127.0.0.1")) > 0;
+    if (!bound) {
         std::fputs("cannot bind a loopback port\n", stderr);
         return 1;
     }
     std::printf("http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
+    runningServer = &server;
+    std::signal(SIGINT, StopOnSignal);
+    std::signal(SIGTERM, StopOnSignal);
+    const bool ok = server.listen_after_bind();
+    marketplace.releaseHangingAnswers();
+    return ok ? 0 : 1;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The simulator's products: an offer.get answer for any numeric offer id, made up from the id
+// so that every run sees the same products, and the pictures those answers name.
+
+#include <string>
+
+namespace simulator {
+
+// The offer.get answer for `offerId`, with picture addresses on `host` ("127.0.0.1:PORT").
+// Most answers are UTF-8; every fifth one is declared gb2312 and encoded in GBK.
+std::string OfferAnswer(const std::string& offerId, const std::string& host);
+
+// An error answer carrying `msg` under its root.
+std::string ErrorAnswer(const std::string& message);
+
+// The bytes of the picture `name` (its path below /pic/, as GBK): the magic bytes of the type its
+// extension names, followed by the name, so that every picture has distinct content.
+std::string PictureBytes(const std::string& name);
+
+} // namespace simulator

@@ -1,0 +1,160 @@
+#include "simulator/Marketplace.h"
+
+#include "simulator/Catalogue.h"
+#include "text/Digest.h"
+#include "text/TextOps.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace simulator {
+namespace {
+
+constexpr const char* kOfferPath = "param2/1/cn.alibaba.open/offer.get/";
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string RotateForPreset(const std::string& text, int leftRotation) {
+    if (text.empty())
+        return text;
+    const std::size_t shift = static_cast<std::size_t>(leftRotation) % text.size();
+    // Stored so that taking the last (length - shift) characters, then the first shift ones,
+    // gives the text back.
+    return text.substr(text.size() - shift) + text.substr(0, text.size() - shift);
+}
+
+Marketplace::Marketplace(MarketplaceOptions options) : options_(std::move(options)) {}
+
+Marketplace::~Marketplace() {
+    releaseHangingAnswers();
+}
+
+void Marketplace::registerRoutes(httplib::Server& server) {
+    server.Get("/logo.xml", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(presetDocument(), "text/xml");
+    });
+    server.Get(R"(/openapi/param2/1/cn\.alibaba\.open/offer\.get/([^/]*))",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   handleGateway(request, response);
+               });
+    server.Get(R"(/(taobao/)?pic/(.+))",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   handlePicture(request, response);
+               });
+}
+
+void Marketplace::releaseHangingAnswers() {
+    std::lock_guard lock(mutex_);
+    releasing_ = true;
+    released_.notify_all();
+}
+
+std::vector<GatewayRequest> Marketplace::gatewayRequests() const {
+    std::lock_guard lock(mutex_);
+    return gatewayRequests_;
+}
+
+std::vector<std::string> Marketplace::pictureRequests() const {
+    std::lock_guard lock(mutex_);
+    return pictureRequests_;
+}
+
+std::string Marketplace::presetDocument() const {
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<presets>\n";
+    for (const Credential& credential : options_.credentials)
+        document += "  <app appkey=\"" +
+                    RotateForPreset(credential.appKey, options_.rotationOffset - 1) +
+                    "\" appsecret=\"" +
+                    RotateForPreset(credential.appSecret, options_.rotationOffset) + "\"/>\n";
+    return document + "</presets>\n";
+}
+
+void Marketplace::delay() const {
+    if (options_.latencyMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.latencyMs));
+}
+
+void Marketplace::handleGateway(const httplib::Request& request, httplib::Response& response) {
+    const std::string appKey = request.matches[1];
+    const std::string offerId = request.get_param_value("offerId");
+
+    // The gateway's rule: path, app key, then every parameter but the signature as name and
+    // value, in ascending order of the names.
+    std::map<std::string, std::string> parameters;
+    for (const auto& [name, value] : request.params)
+        if (name != "_aop_signature")
+            parameters.emplace(name, value);
+    std::string base = std::string(kOfferPath) + appKey;
+    for (const auto& [name, value] : parameters)
+        base += name + value;
+    const Credential* credential = nullptr;
+    for (const Credential& candidate : options_.credentials)
+        if (candidate.appKey == appKey)
+            credential = &candidate;
+    const bool valid =
+        credential != nullptr && UpperCase(text::HmacSha1Hex(credential->appSecret, base)) ==
+                                     request.get_param_value("_aop_signature");
+    {
+        std::lock_guard lock(mutex_);
+        gatewayRequests_.push_back({appKey, offerId, valid});
+    }
+
+    if (options_.hangingOffers.count(offerId)) {
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::minutes(10), [this] { return releasing_; });
+        response.status = 503;
+        return;
+    }
+    delay();
+    std::string answer;
+    if (!valid)
+        answer = ErrorAnswer(credential ? "Invalid signature" : "App key not found");
+    else if (options_.failingKeys.count(appKey))
+        answer = ErrorAnswer("App key over its call limit");
+    else if (options_.failingOffers.count(offerId))
+        answer = ErrorAnswer("Offer not found");
+    else
+        answer = OfferAnswer(offerId, request.get_header_value("Host"));
+    response.set_content(answer, "text/xml");
+}
+
+void Marketplace::handlePicture(const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[2];
+    {
+        std::lock_guard lock(mutex_);
+        pictureRequests_.push_back(request.path);
+    }
+    delay();
+    // Pictures whose names ask for it fail: always, once, or with an HTML page instead.
+    if (Contains(name, "fail-always")) {
+        response.status = 404;
+        return;
+    }
+    if (Contains(name, "fail-once")) {
+        std::lock_guard lock(mutex_);
+        if (picturesFailedOnce_.insert(name).second) {
+            response.status = 500;
+            return;
+        }
+    }
+    if (Contains(name, "html")) {
+        response.set_content("<html><body>Not a picture</body></html>", "text/html");
+        return;
+    }
+    response.set_content(PictureBytes(name), "application/octet-stream");
+}
+
+} // namespace simulator
