@@ -39,7 +39,10 @@ public:
     long currentRow() const;
     void setCurrentRow(long index);
 
-    // The implementation adds its private members here.
+private:
+    std::vector<ProductListRow> rows_;
+    std::vector<bool> selected_; // one flag per row
+    long current_ = -1;
 };
 
 } // namespace collect
