@@ -73,5 +73,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, StopOnSignal);
     const bool ok = server.listen_after_bind();
     marketplace.releaseHangingAnswers();
+    // What was asked of it, for benchmarks that compare a run with its latency-bound ideal.
+    std::fprintf(stderr, "gateway requests: %zu\npicture requests: %zu\n",
+                 marketplace.gatewayRequests().size(), marketplace.pictureRequests().size());
     return ok ? 0 : 1;
 }
