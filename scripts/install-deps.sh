@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     libssl-dev libcurl4-openssl-dev libboost-regex-dev libpugixml-dev libcpp-httplib-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev time
 )
 
 missing=()
