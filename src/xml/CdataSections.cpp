@@ -1,0 +1,194 @@
+#include "xml/CdataSections.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace xml {
+namespace {
+
+constexpr std::string_view kSectionStart = "<![CDATA[";
+constexpr std::string_view kSectionEnd = "]]>";
+constexpr std::size_t kMarkerLetters = 5;
+constexpr std::uint64_t kFiveLetterMarkers = 26ull * 26 * 26 * 26 * 26;
+constexpr int kRandomDraws = 100;
+// Above this many five-letter markers in the text, a bit set beats a sorted list.
+constexpr std::size_t kBitSetFrom = 4096;
+
+bool IsCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+std::uint64_t Power26(std::size_t letters) {
+    std::uint64_t value = 1;
+    for (std::size_t i = 0; i < letters; ++i)
+        value *= 26;
+    return value;
+}
+
+// The numbers (letters read in base 26) of all markers with `letters` letters in `text`.
+std::vector<std::uint64_t> MarkersIn(std::string_view text, std::size_t letters) {
+    std::vector<std::uint64_t> codes;
+    const char* data = text.data();
+    const char* end = data + text.size();
+    for (const char* at = data; at < end;) {
+        at = static_cast<const char*>(std::memchr(at, '@', end - at));
+        if (at == nullptr)
+            break;
+        ++at;
+        if (static_cast<std::size_t>(end - at) < letters)
+            break;
+        std::uint64_t code = 0;
+        std::size_t i = 0;
+        while (i < letters && IsCapital(at[i])) {
+            code = code * 26 + static_cast<std::uint64_t>(at[i] - 'A');
+            ++i;
+        }
+        if (i == letters)
+            codes.push_back(code);
+    }
+    return codes;
+}
+
+std::string MarkerText(std::uint64_t code, std::size_t letters) {
+    std::string marker(letters + 1, '@');
+    for (std::size_t i = letters; i > 0; --i) {
+        marker[i] = static_cast<char>('A' + code % 26);
+        code /= 26;
+    }
+    return marker;
+}
+
+// The set of markers present in the text, as a sorted list or, when large, a bit set.
+class MarkerSet {
+public:
+    explicit MarkerSet(std::vector<std::uint64_t> codes) : sorted_(std::move(codes)) {
+        if (sorted_.size() >= kBitSetFrom) {
+            bits_.assign((kFiveLetterMarkers + 63) / 64, 0);
+            for (std::uint64_t code : sorted_)
+                bits_[code / 64] |= std::uint64_t{1} << (code % 64);
+            sorted_.clear();
+            sorted_.shrink_to_fit();
+        } else {
+            std::sort(sorted_.begin(), sorted_.end());
+        }
+    }
+
+    bool contains(std::uint64_t code) const {
+        if (!bits_.empty())
+            return (bits_[code / 64] >> (code % 64)) & 1;
+        return std::binary_search(sorted_.begin(), sorted_.end(), code);
+    }
+
+    // The first free code at or after `from`, going round once; false when all are taken.
+    bool nextFree(std::uint64_t from, std::uint64_t& code) const {
+        for (std::uint64_t step = 0; step < kFiveLetterMarkers; ++step) {
+            const std::uint64_t candidate = (from + step) % kFiveLetterMarkers;
+            if (!bits_.empty() && bits_[candidate / 64] == ~std::uint64_t{0}) {
+                step += 63 - candidate % 64; // the whole word is taken
+                continue;
+            }
+            if (!contains(candidate)) {
+                code = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::uint64_t> sorted_;
+    std::vector<std::uint64_t> bits_;
+};
+
+// Every five-letter marker occurs: the first free marker of six letters or more. A text of n
+// bytes holds at most n / 7 six-letter markers, so the search ends with few letters.
+std::string LongerMarker(std::string_view text) {
+    for (std::size_t letters = kMarkerLetters + 1;; ++letters) {
+        std::vector<std::uint64_t> codes = MarkersIn(text, letters);
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        if (codes.size() >= Power26(letters))
+            continue;
+        std::uint64_t free = 0;
+        while (free < codes.size() && codes[free] == free)
+            ++free;
+        return MarkerText(free, letters);
+    }
+}
+
+} // namespace
+
+std::string ChooseCdataMarker(std::string_view text, std::minstd_rand& generator) {
+    const MarkerSet present(MarkersIn(text, kMarkerLetters));
+    std::uniform_int_distribution<std::uint64_t> draw(0, kFiveLetterMarkers - 1);
+    std::uint64_t code = 0;
+    for (int i = 0; i < kRandomDraws; ++i) {
+        code = draw(generator);
+        if (!present.contains(code))
+            return MarkerText(code, kMarkerLetters);
+    }
+    if (present.nextFree(code, code))
+        return MarkerText(code, kMarkerLetters);
+    return LongerMarker(text);
+}
+
+std::vector<CdataSection> FindCdataSections(std::string_view text) {
+    std::vector<CdataSection> sections;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t begin = text.find(kSectionStart, pos);
+        if (begin == std::string_view::npos)
+            break;
+        const std::size_t contentBegin = begin + kSectionStart.size();
+        const std::size_t close = text.find(kSectionEnd, contentBegin);
+        if (close == std::string_view::npos)
+            break;
+        sections.push_back(
+            {begin, close + kSectionEnd.size(), text.substr(contentBegin, close - contentBegin)});
+        pos = close + kSectionEnd.size();
+    }
+    return sections;
+}
+
+std::string ReplaceCdataSections(std::string_view text, const std::vector<CdataSection>& sections,
+                                 std::string_view marker) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    std::size_t number = 0;
+    for (const CdataSection& section : sections) {
+        out.append(text.data() + pos, section.begin - pos);
+        out.append(marker);
+        out += '.';
+        out.append(std::to_string(++number));
+        out += ',';
+        pos = section.end;
+    }
+    out.append(text.data() + pos, text.size() - pos);
+    return out;
+}
+
+bool FindCdataReference(std::string_view text, std::string_view marker, std::size_t& number) {
+    number = 0;
+    const std::size_t at = text.find(marker);
+    if (at == std::string_view::npos)
+        return false;
+    std::string_view rest = text.substr(at + marker.size());
+    if (rest.empty() || rest.front() != '.')
+        return true;
+    rest.remove_prefix(1);
+    std::size_t value = 0;
+    std::size_t i = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+        const std::size_t digit = static_cast<std::size_t>(rest[i] - '0');
+        if (value > (SIZE_MAX - digit) / 10)
+            return true;
+        value = value * 10 + digit;
+    }
+    if (i > 0 && i < rest.size() && rest[i] == ',')
+        number = value;
+    return true;
+}
+
+} // namespace xml
