@@ -1,0 +1,39 @@
+#include "collect/Collector.h"
+
+#include "collect/Pause.h"
+#include "text/Gbk.h"
+#include "text/TextOps.h"
+
+namespace collect {
+
+using namespace text::literals;
+
+std::string Collector::browserPageFetch(const std::string& address) {
+    HiddenBrowser* browser = host_.browser;
+    std::string document;
+    if (browser) {
+        browser->navigate(address);
+        const std::string lockPage = "http://" + server_.securityHost;
+        for (int cycles = 1;; ++cycles) {
+            for (int i = 0; i < wait_.pausesPerCycle; ++i)
+                Pause(host_.pump, wait_.pauseMilliseconds);
+            if (cycles >= wait_.maximumCycles)
+                break;
+            pumpEvents();
+            if (text::FindExact(browser->location(), lockPage) != std::string::npos) {
+                // The marketplace locked the account or address: warn and keep waiting.
+                log("  线程：1  淘宝锁定，请换账号登陆或换IP或稍后再试！\r\n"_gbk);
+                continue;
+            }
+            if (browser->documentComplete() && !browser->busy() && cycles >= wait_.minimumCycles)
+                break;
+        }
+        document = browser->serializedDocument();
+    }
+    if (!document.empty())
+        return document;
+    std::string url = address;
+    return host_.pages.listingPage(url, host_.pump);
+}
+
+} // namespace collect

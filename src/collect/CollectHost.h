@@ -1,0 +1,62 @@
+#pragma once
+// What the collection engine asks of the program that hosts it: appending operation log lines,
+// showing the row count, keeping the window alive while it waits, the hidden page-loading
+// browser, and the two network fetches. The windowed program, the headless front end and the
+// tests each implement these.
+
+#include "net/Fetch.h"
+
+#include <cstddef>
+#include <string>
+
+namespace collect {
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    // Appends one operation log line: the time text followed by `message` (GBK, ending in
+    // "\r\n").
+    virtual void log(const std::string& message) = 0;
+};
+
+// The count label beside the product list.
+class RowCountView {
+public:
+    virtual ~RowCountView() = default;
+    virtual void showRowCount(std::size_t count) = 0;
+};
+
+// The tiny browser that loads listing pages with the user's login.
+class HiddenBrowser {
+public:
+    virtual ~HiddenBrowser() = default;
+    // Starts loading `address`.
+    virtual void navigate(const std::string& address) = 0;
+    virtual bool documentComplete() = 0;
+    virtual bool busy() = 0;
+    // The address the browser shows now (after redirects).
+    virtual std::string location() = 0;
+    // The outer HTML of the loaded document's root element, as GBK; empty when there is none.
+    virtual std::string serializedDocument() = 0;
+};
+
+// The direct fetches: the product page, and a listing page when the browser yields nothing.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    // GET on a thread of its own with the single-product time-out; empty bytes on failure.
+    virtual std::string productPage(const std::string& address) = 0;
+    // GET that keeps `pump` alive while it waits; "http://" is put in front of an address
+    // without a scheme. On time-out the page is the time-out text.
+    virtual std::string listingPage(std::string& address, net::EventPump* pump) = 0;
+};
+
+struct CollectHost {
+    LogSink& log;
+    PageSource& pages;
+    net::EventPump* pump = nullptr;    // none: nothing to keep alive
+    HiddenBrowser* browser = nullptr;  // none: every listing page comes from PageSource
+    RowCountView* countView = nullptr; // none: no label to update
+};
+
+} // namespace collect

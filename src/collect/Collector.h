@@ -1,0 +1,67 @@
+#pragma once
+// Collection of products into the list: add-to-list in the current collection mode, the
+// listing crawl that follows it, and the page loads both use.
+//
+// Everything runs on the calling (user-interface) thread. While pages load, the host's event
+// pump keeps the window alive, so other commands may change the list or start another
+// add-to-list meanwhile; the collector only appends rows and reads the row count.
+
+#include "collect/CollectHost.h"
+#include "collect/ListingCrawl.h"
+#include "collect/ListingExtractor.h"
+#include "collect/ProductList.h"
+#include "settings/ServerSettings.h"
+
+#include <string>
+
+namespace collect {
+
+// The hidden browser's waiting cycles.
+struct BrowserWait {
+    int pauseMilliseconds = 200;
+    int pausesPerCycle = 5; // one cycle: about one second
+    int minimumCycles = 3;
+    int maximumCycles = 16;
+};
+
+class Collector {
+public:
+    Collector(ProductList& list, CollectHost host, settings::ServerSettings server,
+              BrowserWait wait = {});
+
+    CollectionMode mode() const { return mode_; }
+    void setMode(CollectionMode mode) { mode_ = mode; }
+    const ListingCrawl& crawl() const { return crawl_; }
+
+    // Reads `typedAddress` in the light of the current mode: adds one product, or recognises a
+    // shop or category listing, reports its product and page counts and crawls its pages.
+    // Every failure is one log line and leaves the list as it was.
+    void addToList(const std::string& typedAddress);
+
+    // Reads listing pages crawl().pagesRead + 1 to crawl().pageTotal and appends their
+    // products. `threadNumber` appears in the log lines only.
+    void crawlListing(int threadNumber);
+
+    // The page as the hidden browser serialises it after its waiting cycles, or the direct
+    // fetch when the browser yields nothing (or there is no browser: then without waiting).
+    std::string browserPageFetch(const std::string& address);
+
+private:
+    void addSingleProduct(const std::string& address);
+    void addShop(const std::string& address);
+    void addCategory(const std::string& address);
+    void startCrawl(std::string pages);
+    void log(const std::string& message);
+    void pumpEvents();
+    void showRowCount();
+
+    ProductList& list_;
+    CollectHost host_;
+    const settings::ServerSettings server_;
+    const BrowserWait wait_;
+    const ListingExtractor extractor_;
+    CollectionMode mode_ = CollectionMode::None;
+    ListingCrawl crawl_;
+};
+
+} // namespace collect

@@ -1,0 +1,37 @@
+#include "collect/Collector.h"
+
+#include "text/Gbk.h"
+#include "text/TextOps.h"
+
+namespace collect {
+
+using namespace text::literals;
+
+void Collector::crawlListing(int threadNumber) {
+    const std::string thread = "  线程："_gbk + std::to_string(threadNumber);
+    // The record is read afresh on every page: another add-to-list started while this one
+    // waited for a page rewrites it.
+    while (crawl_.pagesRead < crawl_.pageTotal) {
+        const long long number = ++crawl_.pagesRead;
+        const std::string page =
+            text::PageText(browserPageFetch(ListingPageAddress(mode_, crawl_, number)));
+        pumpEvents();
+        log(thread + "  正在读取宝贝列表 第：  "_gbk + std::to_string(number) + " /" +
+            std::to_string(crawl_.pageTotal) + " 页\r\n"_gbk);
+
+        const ListingExtract extract = extractor_.extract(CutAtPager(page));
+        for (const ProductListRow& row : extract.rows) {
+            list_.append(row);
+            pumpEvents();
+        }
+        log(thread + "  读取成功，成功提取了：  "_gbk + std::to_string(list_.count()) +
+            "  个宝贝\r\n"_gbk);
+        showRowCount();
+        if (crawl_.pagesRead == crawl_.pageTotal)
+            log("  宝贝下载完成 【共提取了：  "_gbk + std::to_string(list_.count()) +
+                "  个宝贝】\r\n"_gbk);
+        pumpEvents();
+    }
+}
+
+} // namespace collect

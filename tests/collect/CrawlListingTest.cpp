@@ -1,0 +1,229 @@
+#include "collect/Collector.h"
+
+#include "CollectTestHost.h"
+#include "ListingFixtures.h"
+#include "text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace collect {
+namespace {
+
+using fixtures::Product;
+using namespace text::literals;
+using testing::PageMap;
+using testing::RecordingCount;
+using testing::RecordingLog;
+
+const std::string kShop = "http://s.1688.com/";
+const std::string kFirstPage = "http://s.1688.com/page/offerlist.htm";
+
+std::string ShopPage(int number) {
+    return "http://s.1688.com/page/offerlist.htm?&pageNum=" + std::to_string(number);
+}
+
+std::string Reading(int number, long long total) {
+    return "  线程：1  正在读取宝贝列表 第：  " + std::to_string(number) + " /" +
+           std::to_string(total) + " 页\r\n";
+}
+
+std::string Extracted(std::size_t rows) {
+    return "  线程：1  读取成功，成功提取了：  " + std::to_string(rows) + "  个宝贝\r\n";
+}
+
+std::string Done(std::size_t rows) {
+    return "  宝贝下载完成 【共提取了：  " + std::to_string(rows) + "  个宝贝】\r\n";
+}
+
+std::string PageRange(const std::string& pages) {
+    return "  宝贝页码从第 1 页到第  " + pages + "  页下载，总页码数是 " + pages + " 页！\r\n";
+}
+
+// A first shop page with its count markers in front of the listing.
+std::string WithCounts(const std::string& count, const std::string& pages, std::string listing) {
+    return text::Utf8ToGbk("<em class=\"offer-count\">" + count + "</em>条<em class=page-count>" +
+                           pages + "</em>页") +
+           listing;
+}
+
+struct CrawlListingTest : ::testing::Test {
+    CrawlListingTest() : collector(list, {log, pages, nullptr, nullptr, &count}, server()) {}
+
+    static settings::ServerSettings server() {
+        settings::ServerSettings s;
+        s.taobaoItemHost = "item.example.test";
+        return s;
+    }
+
+    void crawlShop() {
+        collector.setMode(CollectionMode::Shop);
+        collector.addToList(kShop);
+    }
+
+    ProductList list;
+    RecordingLog log;
+    RecordingCount count;
+    PageMap pages;
+    Collector collector;
+};
+
+TEST_F(CrawlListingTest, ShopOfTwoPagesInDifferentLayouts) {
+    const std::vector<Product> first = {{"11", "甲", "1.10"}, {"12", "乙", "1.20"}};
+    const std::vector<Product> second = {{"21", "丙", "2.10"}};
+    pages.pages[kFirstPage] = WithCounts("3", "2", fixtures::OrdinaryPage(first));
+    pages.pages[ShopPage(1)] = fixtures::OrdinaryPage(first);
+    pages.pages[ShopPage(2)] = fixtures::NewTmallPage(second);
+    list.append({"already listed", "", "x", "1"});
+
+    crawlShop();
+
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"  共搜索到：3 个商品\r\n", PageRange("2"), Reading(1, 2),
+                                        Extracted(3), Reading(2, 2), Extracted(4), Done(4)}));
+    EXPECT_EQ(pages.listingRequests,
+              (std::vector<std::string>{kFirstPage, ShopPage(1), ShopPage(2)}));
+    ASSERT_EQ(list.count(), 4u);
+    EXPECT_EQ(list.cell(1, 0), "甲"_gbk);
+    EXPECT_EQ(list.cell(1, 1), "1.10");
+    EXPECT_EQ(list.cell(1, 2), "http://detail.1688.com/offer/11.html");
+    EXPECT_EQ(list.cell(1, 3), "11");
+    EXPECT_EQ(list.cell(3, 0), "丙"_gbk);
+    EXPECT_EQ(list.cell(3, 1), "2.10");
+    EXPECT_EQ(list.cell(3, 2), "http://item.example.test/item.htm?id=21");
+    EXPECT_EQ(list.cell(3, 3), "21");
+    EXPECT_EQ(count.shown, (std::vector<std::size_t>{3, 4}));
+}
+
+TEST_F(CrawlListingTest, EachLayoutFillsTheList) {
+    const std::vector<Product> products = {{"31", "a", "3.00"}, {"32", "b", ""}, {"33", "c", "1"}};
+    for (const std::string& listing :
+         {fixtures::OrdinaryPage(products), fixtures::WangpuPage(products),
+          fixtures::ShopStreetPage(products), fixtures::NewTmallPage(products)}) {
+        list.clear();
+        log.lines.clear();
+        pages.pages[kFirstPage] = listing;
+        pages.pages[ShopPage(1)] = listing;
+        crawlShop();
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"  共搜索到： 个商品\r\n", PageRange("1"),
+                                                       Reading(1, 1), Extracted(3), Done(3)}));
+        ASSERT_EQ(list.count(), 3u);
+        EXPECT_EQ(list.cell(0, 3), "31");
+        EXPECT_EQ(list.cell(1, 1), "1") << "the second price found goes to the second link";
+        EXPECT_EQ(list.cell(2, 1), "");
+    }
+}
+
+TEST_F(CrawlListingTest, ProductsAfterThePagerMarkerAreNotListed) {
+    const std::string pager = "<div data-config=\"{&quot;分页器&quot;:1}\">";
+    const std::string listing = fixtures::OrdinaryPage({{"41", "a", "1"}}, pager) +
+                                fixtures::OrdinaryPage({{"42", "b", "2"}});
+    pages.pages[kFirstPage] = listing;
+    pages.pages[ShopPage(1)] = listing;
+    crawlShop();
+    ASSERT_EQ(list.count(), 1u);
+    EXPECT_EQ(list.cell(0, 3), "41");
+}
+
+TEST_F(CrawlListingTest, PageThatLoadsEmptyOrMatchesNothingAddsNoRows) {
+    pages.pages[kFirstPage] = WithCounts("9", "3", "");
+    pages.pages[ShopPage(1)] = fixtures::ShopStreetPage({{"51", "a", "1"}});
+    pages.pages[ShopPage(2)] = "<html>a layout nobody knows</html>";
+    // Page 3 is not served: the fetch fails and the page is empty.
+    crawlShop();
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"  共搜索到：9 个商品\r\n", PageRange("3"), Reading(1, 3),
+                                        Extracted(1), Reading(2, 3), Extracted(1), Reading(3, 3),
+                                        Extracted(1), Done(1)}));
+}
+
+TEST_F(CrawlListingTest, PageCountFarBeyondTheShopGoesOnPageByPage) {
+    // The shop claims 99999 pages and has two: every page is read, the empty ones add nothing.
+    pages.pages[kFirstPage] = WithCounts("3", "99999", "");
+    pages.pages[ShopPage(1)] = fixtures::OrdinaryPage({{"61", "a", "1"}, {"62", "b", "2"}});
+    pages.pages[ShopPage(2)] = fixtures::WangpuPage({{"63", "c", "3"}});
+    int emptyPages = 0;
+    pages.otherPages = [&](const std::string&) {
+        ++emptyPages;
+        return std::string();
+    };
+    crawlShop();
+    EXPECT_EQ(emptyPages, 99997);
+    EXPECT_EQ(list.count(), 3u);
+    EXPECT_EQ(collector.crawl().pagesRead, 99999);
+    ASSERT_EQ(log.lines.size(), 2u + 2 * 99999 + 1);
+    EXPECT_EQ(log.lines[1], PageRange("99999"));
+    EXPECT_EQ(log.lines[log.lines.size() - 3], Reading(99999, 99999));
+    EXPECT_EQ(log.lines[log.lines.size() - 2], Extracted(3));
+    EXPECT_EQ(log.lines.back(), Done(3));
+}
+
+TEST_F(CrawlListingTest, ListingPageOfFiveMegabytes) {
+    std::vector<Product> products;
+    for (int i = 0; i < 60; ++i)
+        products.push_back({std::to_string(7000 + i), "产品" + std::to_string(i), "9.99"});
+    // Page furniture between the products brings the page to about 5 MB.
+    const std::string filler(5 * 1024 * 1024 / 60, 'x');
+    std::string listing;
+    for (const Product& p : products)
+        listing += "<DIV>" + filler + "</DIV>" + fixtures::OrdinaryPage({p});
+    ASSERT_GT(listing.size(), 5u * 1024 * 1024);
+    pages.pages[kFirstPage] = listing;
+    pages.pages[ShopPage(1)] = listing;
+    crawlShop();
+    ASSERT_EQ(list.count(), 60u);
+    EXPECT_EQ(list.cell(59, 3), "7059");
+    EXPECT_EQ(log.lines.back(), Done(60));
+}
+
+TEST_F(CrawlListingTest, ZeroBytesOfAPageBecomeSpaces) {
+    std::string listing = fixtures::ShopStreetPage({{"81", "a", "1"}});
+    listing.insert(0, std::string("\0\0", 2));
+    listing.replace(listing.find("<a href"), 0, std::string("\0", 1));
+    pages.pages[kFirstPage] = listing;
+    pages.pages[ShopPage(1)] = listing;
+    crawlShop();
+    ASSERT_EQ(list.count(), 1u);
+    EXPECT_EQ(list.cell(0, 3), "81");
+}
+
+TEST_F(CrawlListingTest, ACompletedCrawlReadsNothingMore) {
+    pages.pages[kFirstPage] = fixtures::OrdinaryPage({{"91", "a", "1"}});
+    pages.pages[ShopPage(1)] = pages.pages[kFirstPage];
+    crawlShop();
+    const std::size_t requests = pages.listingRequests.size();
+    const std::size_t lines = log.lines.size();
+    collector.crawlListing(1);
+    EXPECT_EQ(pages.listingRequests.size(), requests);
+    EXPECT_EQ(log.lines.size(), lines);
+}
+
+TEST(ListingPageAddressTest, EveryModeAndKind) {
+    ListingCrawl crawl;
+    crawl.shopHost = "127.0.0.1:81";
+    crawl.key = "k";
+    struct Case {
+        CollectionMode mode;
+        int kind;
+        std::string address;
+    };
+    const std::vector<Case> cases = {
+        {CollectionMode::Shop, 0, "http://127.0.0.1:81/page/offerlist.htm?&pageNum=12"},
+        {CollectionMode::List, 1,
+         "http://127.0.0.1:81/"
+         "search.htm?&search=y&scid=k&viewType=grid&orderType=_hotsell&pageNum=12"},
+        {CollectionMode::List, 2,
+         "http://127.0.0.1:81/"
+         "search.htm?&search=y&catId=k&viewType=grid&orderType=_hotsell&pageNum=12"},
+        {CollectionMode::List, 3, "k?&pageNum=12"},
+        {CollectionMode::List, 0, ""},
+        {CollectionMode::Single, 1, ""},
+        {CollectionMode::None, 1, ""},
+    };
+    for (const Case& c : cases) {
+        crawl.kind = c.kind;
+        EXPECT_EQ(ListingPageAddress(c.mode, crawl, 12), c.address);
+    }
+}
+
+} // namespace
+} // namespace collect
