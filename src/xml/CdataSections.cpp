@@ -26,12 +26,12 @@ std::uint64_t Power26(std::size_t letters) {
     return value;
 }
 
-// The numbers (letters read in base 26) of all markers with `letters` letters in `text`.
-std::vector<std::uint64_t> MarkersIn(std::string_view text, std::size_t letters) {
-    std::vector<std::uint64_t> codes;
-    const char* data = text.data();
-    const char* end = data + text.size();
-    for (const char* at = data; at < end;) {
+// Calls `found` with the number (letters read in base 26) of every marker of `letters` letters
+// in `text`.
+template <typename Found>
+void ForEachMarker(std::string_view text, std::size_t letters, Found found) {
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data(); at < end;) {
         at = static_cast<const char*>(std::memchr(at, '@', end - at));
         if (at == nullptr)
             break;
@@ -45,9 +45,8 @@ std::vector<std::uint64_t> MarkersIn(std::string_view text, std::size_t letters)
             ++i;
         }
         if (i == letters)
-            codes.push_back(code);
+            found(code);
     }
-    return codes;
 }
 
 std::string MarkerText(std::uint64_t code, std::size_t letters) {
@@ -59,19 +58,13 @@ std::string MarkerText(std::uint64_t code, std::size_t letters) {
     return marker;
 }
 
-// The set of markers present in the text, as a sorted list or, when large, a bit set.
+// The five-letter markers present in a text: a sorted list while they are few, a bit set
+// beyond that.
 class MarkerSet {
 public:
-    explicit MarkerSet(std::vector<std::uint64_t> codes) : sorted_(std::move(codes)) {
-        if (sorted_.size() >= kBitSetFrom) {
-            bits_.assign((kFiveLetterMarkers + 63) / 64, 0);
-            for (std::uint64_t code : sorted_)
-                bits_[code / 64] |= std::uint64_t{1} << (code % 64);
-            sorted_.clear();
-            sorted_.shrink_to_fit();
-        } else {
-            std::sort(sorted_.begin(), sorted_.end());
-        }
+    explicit MarkerSet(std::string_view text) {
+        ForEachMarker(text, kMarkerLetters, [this](std::uint64_t code) { add(code); });
+        std::sort(sorted_.begin(), sorted_.end());
     }
 
     bool contains(std::uint64_t code) const {
@@ -84,8 +77,9 @@ public:
     bool nextFree(std::uint64_t from, std::uint64_t& code) const {
         for (std::uint64_t step = 0; step < kFiveLetterMarkers; ++step) {
             const std::uint64_t candidate = (from + step) % kFiveLetterMarkers;
-            if (!bits_.empty() && bits_[candidate / 64] == ~std::uint64_t{0}) {
-                step += 63 - candidate % 64; // the whole word is taken
+            if (!bits_.empty() && candidate % 64 == 0 &&
+                bits_[candidate / 64] == ~std::uint64_t{0}) {
+                step += 63; // the whole word is taken
                 continue;
             }
             if (!contains(candidate)) {
@@ -97,6 +91,20 @@ public:
     }
 
 private:
+    void add(std::uint64_t code) {
+        if (bits_.empty()) {
+            sorted_.push_back(code);
+            if (sorted_.size() < kBitSetFrom)
+                return;
+            bits_.assign((kFiveLetterMarkers + 63) / 64, 0);
+            for (std::uint64_t listed : sorted_)
+                bits_[listed / 64] |= std::uint64_t{1} << (listed % 64);
+            std::vector<std::uint64_t>().swap(sorted_);
+            return;
+        }
+        bits_[code / 64] |= std::uint64_t{1} << (code % 64);
+    }
+
     std::vector<std::uint64_t> sorted_;
     std::vector<std::uint64_t> bits_;
 };
@@ -105,7 +113,8 @@ private:
 // bytes holds at most n / 7 six-letter markers, so the search ends with few letters.
 std::string LongerMarker(std::string_view text) {
     for (std::size_t letters = kMarkerLetters + 1;; ++letters) {
-        std::vector<std::uint64_t> codes = MarkersIn(text, letters);
+        std::vector<std::uint64_t> codes;
+        ForEachMarker(text, letters, [&codes](std::uint64_t code) { codes.push_back(code); });
         std::sort(codes.begin(), codes.end());
         codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
         if (codes.size() >= Power26(letters))
@@ -120,7 +129,7 @@ std::string LongerMarker(std::string_view text) {
 } // namespace
 
 std::string ChooseCdataMarker(std::string_view text, std::minstd_rand& generator) {
-    const MarkerSet present(MarkersIn(text, kMarkerLetters));
+    const MarkerSet present(text);
     std::uniform_int_distribution<std::uint64_t> draw(0, kFiveLetterMarkers - 1);
     std::uint64_t code = 0;
     for (int i = 0; i < kRandomDraws; ++i) {
