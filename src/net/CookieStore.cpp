@@ -1,0 +1,365 @@
+#include "net/CookieStore.h"
+
+#include "net/CurlGlobal.h"
+#include "text/TextOps.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace net {
+namespace {
+
+constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
+
+long long Now() {
+    return static_cast<long long>(std::time(nullptr));
+}
+
+struct AddressParts {
+    std::string host;
+    std::string path;
+};
+
+// Host and path of "scheme://host[:port]/path?query".
+AddressParts PartsOf(std::string_view address) {
+    std::size_t scheme = address.find("://");
+    std::string_view rest = scheme == std::string_view::npos ? address : address.substr(scheme + 3);
+    std::size_t hostEnd = rest.find_first_of("/?#");
+    std::string_view hostPort = rest.substr(0, hostEnd);
+    AddressParts parts;
+    parts.host = text::ToLowerAscii(hostPort.substr(0, hostPort.find(':')));
+    if (hostEnd != std::string_view::npos && rest[hostEnd] == '/') {
+        std::string_view path = rest.substr(hostEnd);
+        parts.path = std::string(path.substr(0, path.find_first_of("?#")));
+    }
+    return parts;
+}
+
+bool IsHostName(std::string_view host) {
+    if (host.empty())
+        return false;
+    for (char c : host) {
+        bool ok =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool IsIpAddress(std::string_view host) {
+    return host.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+// The directory of the address's path, the path a cookie without a path attribute gets.
+std::string DefaultPath(std::string_view path) {
+    if (path.empty() || path.front() != '/')
+        return "/";
+    std::size_t last = path.rfind('/');
+    return last == 0 ? std::string("/") : std::string(path.substr(0, last));
+}
+
+bool IsCookieName(std::string_view name) {
+    if (name.empty() || name.front() == '#')
+        return false;
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F || c == ';' || c == ',' || c == '=')
+            return false;
+    }
+    return true;
+}
+
+bool IsCookieValue(std::string_view value) {
+    for (char c : value) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == ';')
+            return false;
+    }
+    return true;
+}
+
+std::string NetscapeLine(const StoredCookie& cookie) {
+    std::string line;
+    if (cookie.httpOnly)
+        line += kHttpOnlyPrefix;
+    if (cookie.includeSubdomains)
+        line += '.';
+    line.append(cookie.domain).append("\t");
+    line.append(cookie.includeSubdomains ? "TRUE" : "FALSE").append("\t");
+    line.append(cookie.path).append("\t");
+    line.append(cookie.secure ? "TRUE" : "FALSE").append("\t");
+    line.append(std::to_string(cookie.expires)).append("\t");
+    line.append(cookie.name).append("\t").append(cookie.value);
+    return line;
+}
+
+bool ParseNetscapeLine(std::string_view line, StoredCookie& cookie) {
+    cookie = StoredCookie();
+    if (line.substr(0, kHttpOnlyPrefix.size()) == kHttpOnlyPrefix) {
+        cookie.httpOnly = true;
+        line.remove_prefix(kHttpOnlyPrefix.size());
+    }
+    std::vector<std::string_view> fields;
+    for (;;) {
+        std::size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            break;
+        line.remove_prefix(tab + 1);
+    }
+    if (fields.size() < 6)
+        return false;
+    std::string_view domain = fields[0];
+    if (!domain.empty() && domain.front() == '.')
+        domain.remove_prefix(1);
+    cookie.domain = std::string(domain);
+    cookie.includeSubdomains = fields[1] == "TRUE";
+    cookie.path = std::string(fields[2]);
+    cookie.secure = fields[3] == "TRUE";
+    cookie.expires = text::ReadNumber(fields[4]);
+    cookie.name = std::string(fields[5]);
+    cookie.value = fields.size() > 6 ? std::string(fields[6]) : std::string();
+    return true;
+}
+
+// Reads "value; attribute=x; ..." as the cookie the answer from `parts` set. False when the
+// cookie must not be filed.
+bool ReadCookieData(const AddressParts& parts, std::string_view data, StoredCookie& cookie) {
+    std::size_t semicolon = data.find(';');
+    cookie.value = text::TrimSpaces(data.substr(0, semicolon));
+    if (!IsCookieValue(cookie.value))
+        return false;
+    cookie.domain = parts.host;
+    cookie.path = DefaultPath(parts.path);
+    bool maxAgeSeen = false;
+    while (semicolon != std::string_view::npos) {
+        data.remove_prefix(semicolon + 1);
+        semicolon = data.find(';');
+        std::string_view attribute = data.substr(0, semicolon);
+        std::size_t equals = attribute.find('=');
+        std::string key = text::ToLowerAscii(text::TrimSpaces(attribute.substr(0, equals)));
+        std::string value = equals == std::string_view::npos
+                                ? std::string()
+                                : text::TrimSpaces(attribute.substr(equals + 1));
+        if (key == "domain" && !value.empty()) {
+            std::string domain = text::ToLowerAscii(value);
+            if (domain.front() == '.')
+                domain.erase(0, 1);
+            if (domain == parts.host) {
+                cookie.includeSubdomains = !IsIpAddress(domain);
+            } else {
+                bool inside = parts.host.size() > domain.size() &&
+                              parts.host.compare(parts.host.size() - domain.size(), domain.size(),
+                                                 domain) == 0 &&
+                              parts.host[parts.host.size() - domain.size() - 1] == '.';
+                if (!inside || domain.find('.') == std::string::npos || IsIpAddress(parts.host))
+                    return false;
+                cookie.domain = domain;
+                cookie.includeSubdomains = true;
+            }
+        } else if (key == "path" && !value.empty() && value.front() == '/') {
+            cookie.path = value;
+        } else if (key == "max-age" && !value.empty() &&
+                   value.find_first_not_of("-0123456789") == std::string::npos) {
+            long long seconds = text::ReadNumber(value);
+            cookie.expires = seconds <= 0 ? 1 : Now() + seconds;
+            maxAgeSeen = true;
+        } else if (key == "expires" && !maxAgeSeen) {
+            time_t when = curl_getdate(value.c_str(), nullptr);
+            if (when != -1)
+                cookie.expires = when <= 0 ? 1 : static_cast<long long>(when);
+        } else if (key == "secure") {
+            cookie.secure = true;
+        } else if (key == "httponly") {
+            cookie.httpOnly = true;
+        }
+    }
+    return IsCookieValue(cookie.path);
+}
+
+// Creates the missing folders of `file`'s parent, each readable by the user alone.
+void CreateParentFolders(const std::string& file) {
+    for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
+         slash = file.find('/', slash + 1)) {
+        std::string folder = file.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& content) {
+    CreateParentFolders(path);
+    std::string temporary = path + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0600) == 0;
+    for (std::size_t written = 0; ok && written < content.size();) {
+        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += static_cast<std::size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace
+
+CookieStore& CookieStore::instance() {
+    // Never destroyed: fetch threads abandoned at a time-out may still use it while the
+    // process ends.
+    static CookieStore* store = new CookieStore();
+    return *store;
+}
+
+CookieStore::CookieStore() {
+    EnsureCurlReady();
+    share_ = curl_share_init();
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    control_ = curl_easy_init();
+    attach(control_);
+}
+
+void CookieStore::Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CookieStore*>(self)->shareLocks_[static_cast<std::size_t>(data)].lock();
+}
+
+void CookieStore::Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CookieStore*>(self)->shareLocks_[static_cast<std::size_t>(data)].unlock();
+}
+
+void CookieStore::attach(CURL* easy) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    // An empty file name switches the cookie engine on without reading any file.
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+}
+
+bool CookieStore::openFile(const std::string& path) {
+    std::lock_guard<std::mutex> guard(controlMutex_);
+    if (path.empty()) {
+        path_.clear();
+        return true;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return false;
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return false;
+        // A file that others could read is narrowed to its owner before it is used.
+        if ((info.st_mode & 077) != 0)
+            ::chmod(path.c_str(), 0600);
+        std::string line;
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            bool comment = !line.empty() && line.front() == '#' &&
+                           line.compare(0, kHttpOnlyPrefix.size(), kHttpOnlyPrefix) != 0;
+            if (!line.empty() && !comment)
+                curl_easy_setopt(control_, CURLOPT_COOKIELIST, line.c_str());
+        }
+    }
+    path_ = path;
+    return true;
+}
+
+std::string CookieStore::filePath() const {
+    std::lock_guard<std::mutex> guard(controlMutex_);
+    return path_;
+}
+
+bool CookieStore::setCookie(std::string_view address, std::string_view name,
+                            std::string_view data) {
+    AddressParts parts = PartsOf(address);
+    StoredCookie cookie;
+    cookie.name = text::TrimSpaces(name);
+    if (!IsHostName(parts.host) || !IsCookieName(cookie.name) ||
+        !ReadCookieData(parts, data, cookie))
+        return false;
+    std::lock_guard<std::mutex> guard(controlMutex_);
+    curl_easy_setopt(control_, CURLOPT_COOKIELIST, NetscapeLine(cookie).c_str());
+    saveLocked();
+    return true;
+}
+
+std::vector<StoredCookie> CookieStore::list() const {
+    std::lock_guard<std::mutex> guard(controlMutex_);
+    std::vector<StoredCookie> cookies;
+    curl_slist* lines = nullptr;
+    if (curl_easy_getinfo(control_, CURLINFO_COOKIELIST, &lines) != CURLE_OK)
+        return cookies;
+    long long now = Now();
+    for (curl_slist* line = lines; line != nullptr; line = line->next) {
+        StoredCookie cookie;
+        if (ParseNetscapeLine(line->data, cookie) && (cookie.expires == 0 || cookie.expires > now))
+            cookies.push_back(std::move(cookie));
+    }
+    curl_slist_free_all(lines);
+    return cookies;
+}
+
+void CookieStore::clear() {
+    std::lock_guard<std::mutex> guard(controlMutex_);
+    curl_easy_setopt(control_, CURLOPT_COOKIELIST, "ALL");
+    saveLocked();
+}
+
+bool CookieStore::save() {
+    std::lock_guard<std::mutex> guard(controlMutex_);
+    return saveLocked();
+}
+
+void CookieStore::receivedCookies() {
+    std::lock_guard<std::mutex> guard(controlMutex_);
+    saveLocked();
+}
+
+bool CookieStore::saveLocked() {
+    if (path_.empty())
+        return true;
+    curl_slist* lines = nullptr;
+    if (curl_easy_getinfo(control_, CURLINFO_COOKIELIST, &lines) != CURLE_OK)
+        return false;
+    std::string content = "# Netscape HTTP Cookie File\n";
+    long long now = Now();
+    for (curl_slist* line = lines; line != nullptr; line = line->next) {
+        StoredCookie cookie;
+        if (ParseNetscapeLine(line->data, cookie) && cookie.expires > now)
+            content.append(line->data).append("\n");
+    }
+    curl_slist_free_all(lines);
+    return WriteWholeFile(path_, content);
+}
+
+std::string DefaultCookieFilePath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/tallowmere/cookies.txt";
+    const char* home = std::getenv("HOME");
+    std::string homeFolder = home != nullptr && home[0] == '/' ? home : "";
+    if (homeFolder.empty()) {
+        if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr)
+            homeFolder = user->pw_dir;
+    }
+    return homeFolder + "/.local/share/tallowmere/cookies.txt";
+}
+
+} // namespace net

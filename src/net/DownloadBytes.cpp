@@ -1,0 +1,35 @@
+// The plain GET of a picture on the calling thread.
+
+#include "net/CookieStore.h"
+#include "net/CurlTransfer.h"
+#include "net/Fetch.h"
+#include "net/RequestHeaders.h"
+#include "net/TransferSetup.h"
+#include "net/UrlParts.h"
+
+namespace net {
+
+std::string DownloadBytes(const std::string& url, int timeoutSeconds) {
+    CurlTransfer transfer;
+    if (!transfer.valid())
+        return {};
+    CURL* easy = transfer.handle();
+    const long milliseconds = (timeoutSeconds > 0 ? timeoutSeconds : 60) * 1000L;
+    const std::string address = escapeUnsafeBytes(url);
+    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    UseProtocols(easy, "http,https", true, "http,https");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(kRequestAgent).c_str());
+    CookieStore::instance().attach(easy);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+
+    CURLcode code = transfer.perform();
+    if (transfer.cookiesArrived())
+        CookieStore::instance().receivedCookies();
+    // An error page is no picture: an answer of 400 or above counts as a failure too.
+    if (code != CURLE_OK || transfer.status() >= 400)
+        return {};
+    return transfer.takeBody();
+}
+
+} // namespace net

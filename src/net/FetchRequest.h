@@ -1,0 +1,35 @@
+#pragma once
+// What a fetch runner hands to a request worker, and what the worker hands back. Every text is
+// a byte string (GBK where it is text); the body is raw bytes.
+
+#include <string>
+
+namespace net {
+
+struct FetchRequest {
+    std::string url;          // absolute address
+    std::string method;       // "GET" or "POST"; empty means GET
+    std::string body;         // POST payload
+    std::string cookie;       // value of the Cookie line: "a=1; b=2"
+    std::string proxy;        // "host:port" of an HTTP proxy; blank means direct
+    std::string extraHeaders; // header lines, each ending in "\r\n"
+    std::string user;         // server credentials (RequestWorker only)
+    std::string password;
+    bool wantCookies = false;    // collect the cookies the answer sets
+    bool wantHeaders = false;    // return the raw header block of the answer
+    bool storeCookies = false;   // file received cookies in the cookie store
+    bool followRedirects = true; // PageRequestWorker only; RequestWorker always follows
+};
+
+struct FetchResult {
+    // True when the worker delivered its final result; false for a time-out, an exchange that
+    // never reached the server, or a transfer that broke off.
+    bool completed = false;
+    // PageFetch only: the deadline passed and `body` is the time-out text.
+    bool timedOut = false;
+    std::string body;    // the whole entity body
+    std::string headers; // raw header block of the final answer: status line, lines, "\r\n"
+    std::string cookies; // cookie list in the worker's format
+};
+
+} // namespace net

@@ -1,0 +1,22 @@
+#pragma once
+// PageFetch with every field: the exchange runs PageRequestWorker on a thread of its own while
+// the calling thread keeps its window alive through the event pump. At the time-out the
+// exchange is abandoned and its transfer aborted, and the page is the time-out text.
+
+#include "net/Fetch.h"
+#include "net/FetchRequest.h"
+
+#include <optional>
+
+namespace net {
+
+// A blank url gives an empty result at once. An address that starts with neither "http://"
+// nor "https://" gets "http://" in front, in request.url too. The time-out is timeoutSeconds
+// when given (0 or less: at once), else 60 seconds; a worker that ends exactly at the deadline
+// counts as timed out. On time-out, `timedOut` is set, `completed` is not, and the body is
+// PageFetchTimeoutText(). Otherwise body, headers and cookies come from the worker (all empty
+// when its transfer failed).
+FetchResult PageFetch(FetchRequest& request, EventPump* pump,
+                      std::optional<int> timeoutSeconds = std::nullopt);
+
+} // namespace net

@@ -1,0 +1,24 @@
+#pragma once
+// TimedFetch with every field: the exchange runs RequestWorker on a thread of its own, which
+// the calling thread waits for without processing any events. At the time-out (timeoutSeconds,
+// 90 when 0 or less) the exchange is abandoned and its transfer aborted; the caller gets no
+// result at once and the worker ends on its own.
+
+#include "net/FetchRequest.h"
+
+#include <string>
+
+namespace net {
+
+// `completed` is false, and everything empty, after a time-out, when the worker could not be
+// started, or when it delivered no result (no server reached, a method other than GET and
+// POST, a transfer that broke off). headers and cookies are filled only when the request
+// wants them.
+FetchResult TimedFetch(const FetchRequest& request, int timeoutSeconds);
+
+// The same with optional outputs: wantHeaders and wantCookies are set exactly when the
+// matching output is given, and the outputs are written only when the exchange completed.
+std::string TimedFetch(FetchRequest request, int timeoutSeconds, std::string* headersOut,
+                       std::string* cookiesOut);
+
+} // namespace net
