@@ -1,0 +1,42 @@
+#pragma once
+// The signed offer.get request: the signature, the request address, the credential rotation of
+// one worker and the retries with the next credential when the gateway answers with an error.
+
+#include "package/WorkerContext.h"
+
+#include <string>
+#include <string_view>
+
+namespace package {
+
+// The returnFields value, sent and signed unchanged, commas included.
+extern const char kOfferFieldList[];
+
+// The path of the gateway's error text: the child msg of the root, whatever the root is called.
+inline constexpr std::string_view kErrorMessagePath = "@1/msg";
+
+// The URL path after "/openapi/", the app key, then every parameter's name followed by its
+// value in ascending byte order of the names.
+std::string SignatureBaseText(const std::string& offerId, const ApiCredential& credential);
+
+// The gateway's signature of a base text: HMAC-SHA1 under the app secret, as 40 upper-case hex
+// digits.
+std::string ApiSignature(std::string_view appSecret, std::string_view baseText);
+
+// ApiSignature of the offer request's base text.
+std::string OfferSignature(const std::string& offerId, const ApiCredential& credential);
+
+// "http://" + gateway host + the signed offer.get address. Nothing is percent-encoded.
+std::string BuildOfferUrl(const std::string& gatewayHost, const std::string& offerId,
+                          const ApiCredential& credential);
+
+// One rotation step of a worker's cursor over `count` credentials: back to 0 after the last,
+// then one on. Returns the 1-based position of the credential to use.
+int NextCredentialPosition(int& cursor, std::size_t count);
+
+// Fetches the offer into ctx.document, retrying with the next credential while the answer
+// carries an error text, at most once per credential. An empty or timed-out answer counts as
+// good. Returns false only when the run was stopped at a safe point.
+bool RequestOffer(WorkerContext& ctx, const std::string& offerId);
+
+} // namespace package
