@@ -1,0 +1,220 @@
+#include "package/DescriptionPictures.h"
+
+#include "net/Fetch.h"
+#include "package/LocalFiles.h"
+#include "package/PictureType.h"
+#include "text/Digest.h"
+#include "text/Gbk.h"
+#include "text/TextOps.h"
+
+#include <boost/regex.hpp>
+
+#include <vector>
+
+namespace package {
+
+using namespace text::literals;
+
+namespace {
+
+enum class Pass { Image, Background };
+
+// The expressions are compiled once and only read afterwards, which Boost allows from any
+// number of threads.
+const boost::regex& PassPattern(Pass pass) {
+    const auto options = boost::regex::perl | boost::regex::icase | boost::regex::mod_s;
+    static const boost::regex kImage("<IMG .*?\"http://(.*?)\".*?>", options);
+    static const boost::regex kBackground("background=\"\"http://(.*?)\"\"", options);
+    return pass == Pass::Image ? kImage : kBackground;
+}
+
+// Sub-match 1 of every match, left to right. An expression that gives up on a pathological
+// text keeps the addresses found before.
+std::vector<std::string> PictureAddresses(const std::string& description, Pass pass) {
+    std::vector<std::string> addresses;
+    try {
+        boost::sregex_iterator it(description.begin(), description.end(), PassPattern(pass));
+        for (; it != boost::sregex_iterator(); ++it)
+            addresses.push_back((*it)[1].str());
+    } catch (const std::exception&) {
+    }
+    return addresses;
+}
+
+// Where the pictures of one product go and how the description links to them.
+struct PictureTarget {
+    std::string folder;   // the local folder (GBK)
+    std::string linkBase; // "file://" + the absolute folder + "/"
+};
+
+class DescriptionPass {
+public:
+    DescriptionPass(WorkerContext& ctx, OfferRecord& record, const PictureTarget& target,
+                    const DescriptionPictureOptions& options, Pass pass)
+        : ctx_(ctx), record_(record), target_(target), options_(options), pass_(pass) {}
+
+    // False when the run was stopped.
+    bool run(const std::vector<std::string>& addresses) {
+        count_ = addresses.size();
+        for (std::size_t i = 0; i < count_; ++i) {
+            index_ = i + 1;
+            const bool going =
+                options_.taobaoOnly ? taobaoOnly(addresses[i]) : withFailurePolicy(addresses[i]);
+            if (!going)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool taobaoOnly(const std::string& address) {
+        if (text::FindExact(address, "taobao") == std::string::npos) {
+            log("  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk, "  非淘宝空间图片 已跳过\r\n"_gbk);
+            return true;
+        }
+        log("  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk, "\r\n");
+        const std::string fetchAddress = "http://" + text::ReplaceAll(address, "amp;", "");
+        std::string bytes;
+        if (!download(fetchAddress, bytes))
+            return false;
+        const std::string fileName = text::Md5Hex16(address) + "." + PictureType(bytes);
+        relink(address, fileName);
+        if (!download(fetchAddress, bytes))
+            return false;
+        WriteWholeFile(JoinPath(target_.folder, fileName), bytes);
+        return true;
+    }
+
+    bool withFailurePolicy(const std::string& address) {
+        log("  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk, "\r\n");
+        const std::string unescaped = text::ReplaceAll(address, "amp;", "");
+        std::string bytes;
+        if (!download("http://" + unescaped, bytes))
+            return false;
+        const std::string fileName = text::Md5Hex16(address) + "." + PictureType(bytes);
+        const std::string fetchAddress = "http://" + PercentEncodeChinese(unescaped);
+        if (!download(fetchAddress, bytes))
+            return false;
+        if (!bytes.empty()) {
+            store(address, fileName, bytes);
+            return true;
+        }
+        switch (options_.failurePolicy) {
+        case 2:
+            unlink(address);
+            log("  第:"_gbk, " 个宝贝 描述图片 字节集为0 已经删除 "_gbk, "\r\n");
+            break;
+        case 3:
+            log("  第:"_gbk, " 个宝贝 描述图片 字节集为0 正在重新下载 "_gbk, "\r\n");
+            if (!download(fetchAddress, bytes))
+                return false;
+            if (!bytes.empty()) {
+                store(address, fileName, bytes);
+                break;
+            }
+            unlink(address);
+            if (pass_ == Pass::Background)
+                log("  第:"_gbk, " 个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 "_gbk,
+                    "\r\n");
+            break;
+        default: // keep the remote address
+            break;
+        }
+        return true;
+    }
+
+    bool download(const std::string& url, std::string& bytes) {
+        bytes = net::DownloadBytes(url, ctx_.pictureTimeoutSeconds);
+        return ctx_.host.safePoint();
+    }
+
+    void store(const std::string& address, const std::string& fileName, const std::string& bytes) {
+        relink(address, fileName);
+        WriteWholeFile(JoinPath(target_.folder, fileName), bytes);
+    }
+
+    void relink(const std::string& address, const std::string& fileName) {
+        record_.description =
+            text::ReplaceAll(record_.description, "http://" + address, target_.linkBase + fileName);
+    }
+
+    void unlink(const std::string& address) {
+        record_.description = text::ReplaceAll(record_.description, "http://" + address, "");
+    }
+
+    // " 线程：" n, `lead`, m "/" total, `middle`, i "/" c, `tail`.
+    void log(const std::string& lead, const std::string& middle, const std::string& tail) {
+        ctx_.host.log(" 线程："_gbk + std::to_string(ctx_.threadNumber) + lead +
+                      std::to_string(ctx_.productNumber) + "/" + std::to_string(ctx_.productTotal) +
+                      middle + std::to_string(index_) + "/" + std::to_string(count_) + tail);
+    }
+
+    WorkerContext& ctx_;
+    OfferRecord& record_;
+    const PictureTarget& target_;
+    const DescriptionPictureOptions options_;
+    const Pass pass_;
+    std::size_t index_ = 0;
+    std::size_t count_ = 0;
+};
+
+} // namespace
+
+std::string DescriptionPictureFolder(std::string_view subject) {
+    std::string folder(subject);
+    for (const char* dropped : {"/", "\\", ".", "%", " ", ":"})
+        folder = text::ReplaceAll(folder, dropped, "");
+    return folder;
+}
+
+std::string PercentEncodeChinese(std::string_view address) {
+    std::string encoded;
+    encoded.reserve(address.size());
+    for (std::size_t pos = 0; pos < address.size();) {
+        const std::size_t length = text::GbkCharLength(address, pos);
+        const std::string_view character = address.substr(pos, length);
+        bool chinese = false;
+        if (length == 2) {
+            const std::u16string unit = text::GbkToUtf16(character);
+            chinese = unit.size() == 1 && unit[0] >= 0x4E00 && unit[0] <= 0x9FA5;
+        }
+        if (chinese)
+            encoded += text::PercentEncodeText(character);
+        else
+            encoded += character;
+        pos += length;
+    }
+    return encoded;
+}
+
+bool LocaliseDescriptionPictures(WorkerContext& ctx, OfferRecord& record) {
+    bool folderNoted = false;
+    for (Pass pass : {Pass::Image, Pass::Background}) {
+        const DescriptionPictureOptions options = ctx.host.descriptionPictureOptions();
+        if (!options.download)
+            return true;
+        const std::vector<std::string> addresses = PictureAddresses(record.description, pass);
+        if (addresses.empty())
+            continue;
+        const std::string folderName = DescriptionPictureFolder(record.subject);
+        PictureTarget target;
+        target.folder = JoinPath(ctx.host.pictureFolder(), folderName);
+        if (folderName.empty() && !folderNoted) {
+            // Nothing of the subject is left for a folder name: the pictures go into the
+            // picture folder itself.
+            ctx.host.log(" 线程："_gbk + std::to_string(ctx.threadNumber) + "  第:"_gbk +
+                         std::to_string(ctx.productNumber) + "/" +
+                         std::to_string(ctx.productTotal) +
+                         " 个宝贝 描述图片文件夹名为空 图片存入图片文件夹\r\n"_gbk);
+            folderNoted = true;
+        }
+        CreateFolder(target.folder);
+        target.linkBase = "file://" + JoinPath(AbsolutePath(target.folder), "");
+        DescriptionPass run(ctx, record, target, options, pass);
+        if (!run.run(addresses))
+            return false;
+    }
+    return true;
+}
+
+} // namespace package

@@ -1,0 +1,48 @@
+#include "package/LocalFiles.h"
+
+#include "text/Gbk.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace package {
+namespace {
+
+std::filesystem::path NativePath(std::string_view path) {
+    return std::filesystem::path(text::GbkToUtf8(path));
+}
+
+} // namespace
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (!joined.empty() && joined.back() != '/')
+        joined += '/';
+    joined += name;
+    return joined;
+}
+
+std::string AbsolutePath(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), error);
+    if (error)
+        return std::string(path);
+    return text::Utf8ToGbk(absolute.string());
+}
+
+void CreateFolder(std::string_view path) {
+    std::error_code ignored;
+    std::filesystem::create_directory(NativePath(path), ignored);
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view bytes) {
+    std::ofstream file(NativePath(path), std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+} // namespace package

@@ -1,0 +1,23 @@
+#pragma once
+// The picture files of a run on the local file system. Paths are GBK texts like every text of
+// the engine; the file system is reached with their UTF-8 form.
+
+#include <string>
+#include <string_view>
+
+namespace package {
+
+// `folder` + "/" + `name`; `name` alone when `folder` is empty, no second "/" when `folder`
+// already ends with one.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// The absolute form of a path (GBK), relative paths taken from the current directory.
+std::string AbsolutePath(std::string_view path);
+
+// Creates one folder level; an existing folder or a failure is ignored.
+void CreateFolder(std::string_view path);
+
+// Creates or replaces the whole file. False when it could not be written.
+bool WriteWholeFile(std::string_view path, std::string_view bytes);
+
+} // namespace package

@@ -1,0 +1,21 @@
+#pragma once
+// The main pictures of a product: each picture of the answer's image list is stored in the
+// picture folder under an MD5 name (".ali" for the business-assistant package, ".tbi"
+// otherwise), and the record's picture list names them in order.
+
+#include "package/OfferRecord.h"
+#include "package/WorkerContext.h"
+
+#include <string>
+
+namespace package {
+
+// MillisecondStamp, moved on past the last stamp given out in this process when the clock has
+// not yet advanced, so that no two pictures share a name.
+std::string UniqueMillisecondStamp();
+
+// Consumes the image list of ctx.document, writes one file per picture (empty when the download
+// failed) and sets record.pictureList. False only when the run was stopped at a safe point.
+bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record);
+
+} // namespace package

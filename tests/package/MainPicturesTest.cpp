@@ -1,0 +1,129 @@
+#include "package/MainPictures.h"
+#include "PictureServer.h"
+#include "RecordingWorkerHost.h"
+#include "package/OfferMapping.h"
+#include "support/TempDir.h"
+#include "text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+using namespace package;
+using namespace text::literals;
+using package_test::kHtmlBytes;
+using package_test::kJpegBytes;
+using package_test::kPngBytes;
+using package_test::PictureServer;
+using package_test::RecordingWorkerHost;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainPicturesTest : public ::testing::Test {
+protected:
+    MainPicturesTest() : context(1, host, credentials, "") {
+        host.folder = dir.path().string();
+        context.productNumber = 3;
+        context.productTotal = 12;
+        context.pictureTimeoutSeconds = 5;
+        record.subject = "Cup";
+        record.offerId = "42";
+    }
+
+    void loadImages(const std::vector<std::string>& names) {
+        std::string answer = "<rsp><Responses><Response><Result><result><toReturn>";
+        for (const std::string& name : names)
+            answer += "<imageList><originalImageURI>http://" + pictures.host() + "/pic/" + name +
+                      "</originalImageURI><size>1</size></imageList>";
+        answer += "</toReturn></result></Result></Response></Responses></rsp>";
+        ASSERT_TRUE(context.document.load(answer, true, true));
+    }
+
+    // The names of pictureList, checking its form on the way.
+    std::vector<std::string> listedNames() const {
+        static const std::regex kEntry("([0-9a-f]{32}):1:([0-9]+):\\|;");
+        std::vector<std::string> names;
+        std::string rest = record.pictureList;
+        std::smatch match;
+        while (std::regex_search(rest, match, kEntry) && match.position() == 0) {
+            EXPECT_EQ(match[2].str(), std::to_string(names.size()));
+            names.push_back(match[1].str());
+            rest = match.suffix();
+        }
+        EXPECT_EQ(rest, "") << record.pictureList;
+        return names;
+    }
+
+    static std::vector<std::string> Lines(int pictures) {
+        std::vector<std::string> lines{"  开始下载 第：3/12  个宝贝   宝贝主图数据！\r\n"_gbk};
+        for (int x = 1; x <= pictures; ++x)
+            lines.push_back("  正在下载 第："_gbk + std::to_string(x) +
+                            "  张 宝贝主图数据... \r\n"_gbk);
+        lines.push_back("  下载完毕 第：3/12  个宝贝   宝贝主图数据！\r\n"_gbk);
+        return lines;
+    }
+
+    TempDir dir;
+    PictureServer pictures;
+    RecordingWorkerHost host;
+    const ApiCredentialList credentials;
+    WorkerContext context;
+    OfferRecord record;
+};
+
+} // namespace
+
+TEST_F(MainPicturesTest, EveryPictureGetsAnMd5NameInListOrder) {
+    for (int type : {5, 4}) {
+        host.type = type;
+        const std::size_t linesBefore = host.lines().size();
+        loadImages({"1.jpg", "fail.jpg", "3.png", "4.html"});
+        record.pictureList = "left from before";
+        ASSERT_TRUE(DownloadMainPictures(context, record));
+
+        const std::vector<std::string> names = listedNames();
+        ASSERT_EQ(names.size(), 4u);
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 4u);
+        const std::string extension = type == 4 ? ".ali" : ".tbi";
+        EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[0] + extension), kJpegBytes);
+        EXPECT_TRUE(fs::exists(host.folder + "/" + names[1] + extension)); // failed: empty file
+        EXPECT_EQ(fs::file_size(host.folder + "/" + names[1] + extension), 0u);
+        EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[2] + extension), kPngBytes);
+        EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[3] + extension), kHtmlBytes);
+        EXPECT_EQ(context.document.childCount(std::string(kAnswerPrefix) + "/imageList"), 0u);
+        const std::vector<std::string> lines = host.lines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + linesBefore, lines.end()), Lines(4));
+    }
+}
+
+TEST_F(MainPicturesTest, NoPicturesGiveAnEmptyList) {
+    loadImages({});
+    record.pictureList = "old";
+    ASSERT_TRUE(DownloadMainPictures(context, record));
+    EXPECT_EQ(record.pictureList, "");
+    EXPECT_EQ(host.lines(), Lines(0));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(MainPicturesTest, StopAfterADownloadWritesNoFileAndNoLine) {
+    loadImages({"1.jpg", "2.jpg"});
+    host.stopAfterSafePoints = 0;
+    EXPECT_FALSE(DownloadMainPictures(context, record));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_EQ(host.lines().size(), 2u); // the start line and the first picture's line
+    EXPECT_EQ(pictures.requests("/pic/2.jpg"), 0);
+}
+
+TEST(UniqueMillisecondStamp, NeverRepeatsAndFollowsTheClock) {
+    std::set<std::string> stamps;
+    for (int i = 0; i < 2000; ++i)
+        stamps.insert(UniqueMillisecondStamp());
+    EXPECT_EQ(stamps.size(), 2000u);
+    const long long first = std::stoll(*stamps.begin());
+    EXPECT_GT(first, 1'000'000'000'000LL); // milliseconds of a date after 2001
+}
