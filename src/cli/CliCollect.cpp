@@ -1,12 +1,98 @@
+// tallowmere-cli collect: add-to-list and the listing crawl without a window. The list starts
+// as the rows of the list file when it exists and is written back to it. There is no hidden
+// browser, so every listing page comes from the direct page fetch, without waiting cycles.
+//
+// Exit status: 0 done; 2 bad arguments; 3 the list file exists but cannot be read (it is left
+// as it is); 4 the list file could not be written.
+
+#include "app/OperationLog.h"
+#include "app/ProgramPaths.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "collect/Collector.h"
+#include "collect/ListFile.h"
+#include "collect/NetPageSource.h"
+#include "settings/ServerSettings.h"
+#include "text/Gbk.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace cli {
+namespace {
 
-int RunCollectCommand(const std::vector<std::string>&) {
-    std::fputs("The collect command is not available in this build yet.\n", stderr);
-    return 2;
+constexpr const char* kCollectUsage =
+    "Usage: tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST "
+    "[--options INI]\n";
+
+// Operation log lines on standard output, as UTF-8, as soon as they are written.
+class StdoutLog : public collect::LogSink {
+public:
+    void log(const std::string& message) override {
+        const std::string line = text::GbkToUtf8(app::LogLine(message));
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
+};
+
+void PrintMessage(const std::string& gbkMessage) {
+    std::fprintf(stderr, "%s\n", text::GbkToUtf8(gbkMessage).c_str());
+}
+
+bool ReadMode(const std::string& name, collect::CollectionMode& mode) {
+    if (name == "single")
+        mode = collect::CollectionMode::Single;
+    else if (name == "list")
+        mode = collect::CollectionMode::List;
+    else if (name == "shop")
+        mode = collect::CollectionMode::Shop;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+int RunCollectCommand(const std::vector<std::string>& args) {
+    CliArguments arguments;
+    std::string error;
+    if (!arguments.parse(args, {"mode", "address", "list", "options"}, error)) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), kCollectUsage);
+        return 2;
+    }
+    const std::optional<std::string> modeName = arguments.get("mode");
+    const std::optional<std::string> address = arguments.get("address");
+    const std::optional<std::string> listPath = arguments.get("list");
+    collect::CollectionMode mode = collect::CollectionMode::None;
+    if (!modeName || !address || !listPath || !ReadMode(*modeName, mode)) {
+        std::fputs(kCollectUsage, stderr);
+        return 2;
+    }
+    const std::string iniPath =
+        arguments.get("options").value_or(app::OptionsPath(app::ProgramDirectory()));
+
+    collect::ProductList list;
+    std::error_code ignored;
+    if (std::filesystem::exists(*listPath, ignored)) {
+        const collect::ListFileOutcome imported = collect::ImportListFile(list, *listPath);
+        if (!imported.done) {
+            PrintMessage(imported.message);
+            return 3;
+        }
+    }
+
+    StdoutLog log;
+    collect::NetPageSource pages;
+    collect::Collector collector(list, {log, pages}, settings::LoadServerSettings(iniPath));
+    collector.setMode(mode);
+    collector.addToList(text::Utf8ToGbk(*address));
+
+    const collect::ListFileOutcome exported = collect::ExportListFile(list, *listPath);
+    if (!exported.done && !exported.message.empty()) {
+        PrintMessage(exported.message);
+        return 4;
+    }
+    return 0;
 }
 
 } // namespace cli
