@@ -8,7 +8,12 @@ namespace collect {
 using namespace text::literals;
 
 void Collector::crawlListing(int threadNumber) {
-    const std::string thread = "  线程："_gbk + std::to_string(threadNumber);
+    static const std::string kThread = "  线程："_gbk, kReading = "  正在读取宝贝列表 第：  "_gbk,
+                             kPage = " 页\r\n"_gbk, kExtracted = "  读取成功，成功提取了：  "_gbk,
+                             kProducts = "  个宝贝\r\n"_gbk,
+                             kDone = "  宝贝下载完成 【共提取了：  "_gbk,
+                             kDoneEnd = "  个宝贝】\r\n"_gbk;
+    const std::string thread = kThread + std::to_string(threadNumber);
     // The record is read afresh on every page: another add-to-list started while this one
     // waited for a page rewrites it.
     while (crawl_.pagesRead < crawl_.pageTotal) {
@@ -16,20 +21,18 @@ void Collector::crawlListing(int threadNumber) {
         const std::string page =
             text::PageText(browserPageFetch(ListingPageAddress(mode_, crawl_, number)));
         pumpEvents();
-        log(thread + "  正在读取宝贝列表 第：  "_gbk + std::to_string(number) + " /" +
-            std::to_string(crawl_.pageTotal) + " 页\r\n"_gbk);
+        log(thread + kReading + std::to_string(number) + " /" + std::to_string(crawl_.pageTotal) +
+            kPage);
 
         const ListingExtract extract = extractor_.extract(CutAtPager(page));
         for (const ProductListRow& row : extract.rows) {
             list_.append(row);
             pumpEvents();
         }
-        log(thread + "  读取成功，成功提取了：  "_gbk + std::to_string(list_.count()) +
-            "  个宝贝\r\n"_gbk);
+        log(thread + kExtracted + std::to_string(list_.count()) + kProducts);
         showRowCount();
         if (crawl_.pagesRead == crawl_.pageTotal)
-            log("  宝贝下载完成 【共提取了：  "_gbk + std::to_string(list_.count()) +
-                "  个宝贝】\r\n"_gbk);
+            log(kDone + std::to_string(list_.count()) + kDoneEnd);
         pumpEvents();
     }
 }

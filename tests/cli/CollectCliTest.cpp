@@ -141,7 +141,6 @@ TEST_F(CollectCliTest, EveryCategoryAddressForm) {
          "61040001",
          "http://items.tmall.test/item.htm?id=61040001"},
         {"/search/keywords=107", "8", {8}, "61070001", ""},
-        {"/page/offerlist_106.htm", "60", {60}, "61060001", ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(list_);
@@ -157,6 +156,16 @@ TEST_F(CollectCliTest, EveryCategoryAddressForm) {
                   ListLine(c.firstId, text::GbkToUtf8(simulator::ProductPrice(c.firstId)), address))
             << c.path;
     }
+}
+
+TEST_F(CollectCliTest, ListingPageOfFiveMegabytes) {
+    const auto result = collect("list", url("/page/offerlist_106.htm"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Messages(result.out), CrawlMessages("60", 1, {60}));
+    const std::vector<std::string> lines = ListLines(list_);
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(lines[59], ListLine("61060060", text::GbkToUtf8(simulator::ProductPrice("61060060")),
+                                  url("/offer/61060060.html")));
 }
 
 TEST_F(CollectCliTest, ListingDetailsReachTheListFile) {

@@ -136,6 +136,26 @@ TEST_F(CrawlListingTest, PageThatLoadsEmptyOrMatchesNothingAddsNoRows) {
                                         Extracted(1), Done(1)}));
 }
 
+// Keeps the number of lines and the first and last few of them (as UTF-8).
+class LongLog : public LogSink {
+public:
+    void log(const std::string& message) override {
+        ++count;
+        if (first.size() < 3)
+            first.push_back(text::GbkToUtf8(message));
+        last[count % 3] = message;
+    }
+    std::vector<std::string> lastLines() const {
+        std::vector<std::string> lines;
+        for (std::size_t i = count - 2; i <= count; ++i)
+            lines.push_back(text::GbkToUtf8(last[i % 3]));
+        return lines;
+    }
+    std::size_t count = 0;
+    std::vector<std::string> first;
+    std::string last[3];
+};
+
 TEST_F(CrawlListingTest, PageCountFarBeyondTheShopGoesOnPageByPage) {
     // The shop claims 99999 pages and has two: every page is read, the empty ones add nothing.
     pages.pages[kFirstPage] = WithCounts("3", "99999", "");
@@ -146,15 +166,18 @@ TEST_F(CrawlListingTest, PageCountFarBeyondTheShopGoesOnPageByPage) {
         ++emptyPages;
         return std::string();
     };
-    crawlShop();
+    LongLog longLog;
+    Collector shop(list, {longLog, pages, nullptr, nullptr, nullptr}, server());
+    shop.setMode(CollectionMode::Shop);
+    shop.addToList(kShop);
     EXPECT_EQ(emptyPages, 99997);
     EXPECT_EQ(list.count(), 3u);
-    EXPECT_EQ(collector.crawl().pagesRead, 99999);
-    ASSERT_EQ(log.lines.size(), 2u + 2 * 99999 + 1);
-    EXPECT_EQ(log.lines[1], PageRange("99999"));
-    EXPECT_EQ(log.lines[log.lines.size() - 3], Reading(99999, 99999));
-    EXPECT_EQ(log.lines[log.lines.size() - 2], Extracted(3));
-    EXPECT_EQ(log.lines.back(), Done(3));
+    EXPECT_EQ(shop.crawl().pagesRead, 99999);
+    EXPECT_EQ(longLog.count, 2u + 2 * 99999 + 1);
+    EXPECT_EQ(longLog.first[1], PageRange("99999"));
+    EXPECT_EQ(longLog.first[2], Reading(1, 99999));
+    EXPECT_EQ(longLog.lastLines(),
+              (std::vector<std::string>{Reading(99999, 99999), Extracted(3), Done(3)}));
 }
 
 TEST_F(CrawlListingTest, ListingPageOfFiveMegabytes) {
