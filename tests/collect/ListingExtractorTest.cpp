@@ -135,6 +135,17 @@ TEST(ListingExtractorTest, MatchesIgnoreLetterCaseAndSpanLineBreaks) {
     EXPECT_EQ(extract.rows[0].offerId, "77");
 }
 
+TEST(ListingExtractorTest, BytesThatAreNotGbkAreMatchedAsBytes) {
+    const ListingExtractor extractor("item.taobao.com");
+    const std::string bad = "\x80\xFF\xFE";
+    const std::string page = bad + fixtures::ShopStreetPage({{"5", "n", "1"}}) + "\x81" + bad +
+                             fixtures::ShopStreetPage({{"6", "m", "2"}}) + "\xA1";
+    const ListingExtract extract = extractor.extract(page);
+    ASSERT_EQ(extract.rows.size(), 2u);
+    EXPECT_EQ(extract.rows[1].offerId, "6");
+    EXPECT_EQ(extract.rows[1].price, "2");
+}
+
 TEST(ListingExtractorTest, CutAtPagerDropsEverythingFromTheMarkerOn) {
     const std::string page = "before 分页器&quot; after 分页器&quot;"_gbk;
     EXPECT_EQ(CutAtPager(page), "before "_gbk);
