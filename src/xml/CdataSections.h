@@ -22,22 +22,21 @@ struct CdataSection {
     std::string_view content; // the raw bytes between the two
 };
 
-// Draws a marker that occurs nowhere in `text`: up to 100 random draws, then the next free one
-// after the last draw. Only when every five-letter marker occurs (a text of 70 MB or more made
-// for it) does the marker get more letters.
-std::string ChooseCdataMarker(std::string_view text, std::minstd_rand& generator);
+inline constexpr std::size_t kCdataMarkerLetters = 5;
+
+// Draws a marker of "@" and `letters` capitals that occurs nowhere in `text`: up to 100 random
+// draws, then the next free one after the last draw. Only when every marker of that length occurs
+// (for five letters, a text of 70 MB or more made for it) does the marker get more letters.
+std::string ChooseCdataMarker(std::string_view text, std::minstd_rand& generator,
+                              std::size_t letters = kCdataMarkerLetters);
 
 // The complete sections of `text`, in order. Searching goes on after each "]]>"; a "<![CDATA["
 // without a later "]]>" ends the search, and it stays in the text as it is.
 std::vector<CdataSection> FindCdataSections(std::string_view text);
 
-// `text` with every section replaced by marker "." number ",".
+// `text` with every section replaced by marker "." number ",". The position of each stand-in in
+// the result is appended to `standIns`, in order.
 std::string ReplaceCdataSections(std::string_view text, const std::vector<CdataSection>& sections,
-                                 std::string_view marker);
-
-// Finds the first marker in `text`: false when there is none. Otherwise `number` is the section
-// number that follows the marker and its "." up to the next ",", or 0 when no such number
-// stands there.
-bool FindCdataReference(std::string_view text, std::string_view marker, std::size_t& number);
+                                 std::string_view marker, std::vector<std::size_t>& standIns);
 
 } // namespace xml

@@ -4,12 +4,17 @@
 #include "xml/CdataSections.h"
 #include "xml/XmlEncoding.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <random>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xml {
 namespace {
@@ -25,6 +30,17 @@ bool IsBlank(std::string_view text) {
     return true;
 }
 
+// Where the white space at the end of data[0, size) starts (size when there is none, 0 when
+// all of it is white space). Runs of eight spaces, the usual indentation, go a word at a time.
+std::size_t SpaceStart(const char* data, std::size_t size) {
+    constexpr char kEightSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (size >= 8 && std::memcmp(data + size - 8, kEightSpaces, 8) == 0)
+        size -= 8;
+    while (size > 0 && IsWhiteSpace(data[size - 1]))
+        --size;
+    return size;
+}
+
 // Each thread draws its CDATA markers from its own generator, seeded from the clock.
 std::minstd_rand& MarkerGenerator() {
     thread_local std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(
@@ -33,57 +49,94 @@ std::minstd_rand& MarkerGenerator() {
     return generator;
 }
 
+// The first "<" or double quote in [at, end), or end.
+const char* FindTagOrQuote(const char* at, const char* end) {
+#if defined(__SSE2__)
+    const __m128i tag = _mm_set1_epi8('<');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int found = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, tag), _mm_cmpeq_epi8(bytes, quote)));
+        if (found != 0)
+            return at + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    while (at < end && *at != '<' && *at != '"')
+        ++at;
+    return at;
+}
+
 // Finds the cuts of a text: every "<", or with quoteAware only those outside double quotes.
-// The next "<" and the next quote are looked up with memchr and remembered until passed, so the
-// whole text is scanned once whatever the mix of quotes and tags.
+// Each byte is looked at once, whatever the mix of quotes and tags.
 class PieceCutter {
 public:
     PieceCutter(std::string_view text, bool quoteAware)
-        : data_(text.data()), size_(text.size()), quoteAware_(quoteAware), nextTag_(find('<', 0)),
-          nextQuote_(quoteAware ? find('"', 0) : size_) {}
+        : data_(text.data()), end_(text.data() + text.size()), quoteAware_(quoteAware) {}
 
     // Position of the next cut, or the text's size when there is none.
     std::size_t next() {
         for (;;) {
-            if (quoteAware_ && nextQuote_ < pos_)
-                nextQuote_ = find('"', pos_);
-            if (insideQuotes_) {
-                if (nextQuote_ == size_) {
-                    pos_ = size_; // a quote left open runs to the end: no more cuts
-                    return size_;
-                }
+            if (at_ >= end_)
+                return end_ - data_;
+            if (!quoteAware_) {
+                const void* tag = std::memchr(at_, '<', end_ - at_);
+                at_ = tag == nullptr ? end_ : static_cast<const char*>(tag);
+            } else if (insideQuotes_) {
+                // Only the closing quote matters; a quote left open runs to the end.
+                const void* quote = std::memchr(at_, '"', end_ - at_);
+                at_ = quote == nullptr ? end_ : static_cast<const char*>(quote) + 1;
                 insideQuotes_ = false;
-                pos_ = nextQuote_ + 1;
                 continue;
+            } else {
+                at_ = FindTagOrQuote(at_, end_);
+                if (at_ < end_ && *at_ == '"') {
+                    insideQuotes_ = true;
+                    ++at_;
+                    continue;
+                }
             }
-            if (nextTag_ < pos_)
-                nextTag_ = find('<', pos_);
-            if (quoteAware_ && nextQuote_ < nextTag_) {
-                insideQuotes_ = true;
-                pos_ = nextQuote_ + 1;
-                continue;
-            }
-            pos_ = nextTag_ + 1;
-            return nextTag_;
+            const std::size_t cut = at_ - data_;
+            ++at_;
+            return cut;
         }
     }
 
 private:
-    std::size_t find(char c, std::size_t from) const {
-        if (from >= size_)
-            return size_;
-        const void* at = std::memchr(data_ + from, c, size_ - from);
-        return at == nullptr ? size_ : static_cast<const char*>(at) - data_;
-    }
-
     const char* data_;
-    std::size_t size_;
+    const char* end_;
     bool quoteAware_;
     bool insideQuotes_ = false;
-    std::size_t pos_ = 0;
-    std::size_t nextTag_;
-    std::size_t nextQuote_;
+    const char* at_ = data_;
 };
+
+// Bytes that end a plain name: white space, "/", ">", and the "=" and quote of an attribute.
+constexpr auto kNotInPlainName = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '=', '"'})
+        table[c] = true;
+    return table;
+}();
+
+// True when `text` holds none of those bytes: a name that needs no further parsing, and that a
+// closing tag can match.
+bool IsPlainName(std::string_view text) {
+    for (char c : text)
+        if (kNotInPlainName[static_cast<unsigned char>(c)])
+            return false;
+    return true;
+}
+
+// True when white space stands right before or after an "=" in `tag`.
+bool SpaceTouchesEquals(std::string_view tag) {
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        if (tag[i] != '=')
+            continue;
+        if ((i > 0 && IsWhiteSpace(tag[i - 1])) || (i + 1 < tag.size() && IsWhiteSpace(tag[i + 1])))
+            return true;
+    }
+    return false;
+}
 
 // Copies `tag` into `out` without the runs of white space that touch an "=". Removing such a run
 // never makes another run touch an "=", so one pass does what repeated replacement would.
@@ -110,6 +163,8 @@ void RemoveSpaceAroundEquals(std::string_view tag, std::string& out) {
 
 bool XmlParser::load(std::string_view bytes, bool convertToGbk, bool quoteAware) {
     doc_.reset();
+    standIns_.clear();
+    nextStandIn_ = 0;
     if (bytes.size() >= XmlDocument::kMaxInputBytes)
         return false;
     bool accepted = false;
@@ -148,10 +203,20 @@ bool XmlParser::prepareText(std::string_view bytes, bool convertToGbk) {
             doc_.buffer_.assign(text);
         return true;
     }
+    doc_.buffer_ = ReplaceCdataSections(text, sections, doc_.marker_, standIns_);
     doc_.cdata_.reserve(sections.size());
+    if (text.data() != converted.data()) {
+        for (const CdataSection& section : sections)
+            doc_.cdata_.push_back(keep(section.content));
+        return true;
+    }
+    // A converted text is ours: it becomes the start of the arena, and the saved contents are
+    // ranges of it rather than copies.
     for (const CdataSection& section : sections)
-        doc_.cdata_.push_back(keep(section.content));
-    doc_.buffer_ = ReplaceCdataSections(text, sections, doc_.marker_);
+        doc_.cdata_.push_back({static_cast<std::uint32_t>(section.content.data() - text.data()) |
+                                   XmlDocument::kArenaBit,
+                               static_cast<std::uint32_t>(section.content.size())});
+    doc_.arena_ = std::move(converted);
     return true;
 }
 
@@ -174,44 +239,68 @@ bool XmlParser::parsePieces(bool quoteAware) {
 }
 
 bool XmlParser::parsePiece(std::size_t begin, std::size_t end) {
-    const std::string_view piece(doc_.buffer_.data() + begin, end - begin);
-    if (IsBlank(piece) || piece.front() == '?' || piece.front() == '!')
+    const char* data = doc_.buffer_.data();
+    // The piece without its trailing white space (often a line break and indentation), found
+    // once and used for the blank test, the last ">" and the element text.
+    const std::size_t filled = begin + SpaceStart(data + begin, end - begin);
+    if (filled == begin)
+        return true; // blank
+    const char first = data[begin];
+    if (first == '?' || first == '!')
         return true; // declarations, processing instructions, comments, DOCTYPE
-    const std::size_t last = piece.rfind('>');
-    if (last == std::string_view::npos)
-        return false;
-    const bool slashBeforeLast = last > 0 && piece[last - 1] == '/';
-    if (piece.front() == '/') {
+    std::size_t last = filled - 1;
+    if (data[last] != '>') {
+        const void* found = memrchr(data + begin, '>', last - begin);
+        if (found == nullptr)
+            return false;
+        last = static_cast<const char*>(found) - data;
+    }
+    const bool slashBeforeLast = last > begin && data[last - 1] == '/';
+    if (first == '/') {
         if (slashBeforeLast || open_.size() == 1)
             return false;
-        if (!closingNameMatches(piece, open_.back().name))
+        if (!closingNameMatches(std::string_view(data + begin, filled - begin), open_.back()))
             return false;
         completeInnermost();
         return true;
     }
-    OpenElement element;
+    // The element is read into its place on the stack, and taken off again when it closes
+    // itself.
+    OpenElement& element = open_.emplace_back();
+    if (!parseStartTag(begin, slashBeforeLast ? last - 1 : last, element))
+        return false;
     if (slashBeforeLast) {
         // Self-closing: the trailing "/" stands apart from the attributes, and any text after
         // the "/>" is dropped.
-        if (!parseStartTag(begin, begin + last - 1, element))
-            return false;
-        pending_.push_back(addNode(element, 0, 0));
+        const std::uint32_t number = addNode(element, 0, 0);
+        open_.pop_back();
+        pending_.push_back(number);
         return true;
     }
-    if (!parseStartTag(begin, begin + last, element))
-        return false;
-    element.text = elementText(begin + last + 1, end);
+    if (last + 1 < filled) // otherwise the text is blank
+        element.text = elementText(last + 1, end);
     element.childStart = static_cast<std::uint32_t>(pending_.size());
-    open_.push_back(element);
     return true;
 }
 
-bool XmlParser::closingNameMatches(std::string_view piece, TextRef name) const {
+bool XmlParser::closingNameMatches(std::string_view piece, const OpenElement& element) const {
     // The closing name is the whole piece without white space, "/" and ">".
-    const std::string_view expected = doc_.view(name);
+    const auto dropped = [](char c) { return IsWhiteSpace(c) || c == '/' || c == '>'; };
+    const std::string_view expected = doc_.view(element.name);
+    if (!element.plainName)
+        return false; // the closing name never holds a byte that this name holds
+    if (piece.size() > expected.size() &&
+        std::memcmp(piece.data() + 1, expected.data(), expected.size()) == 0) {
+        // The usual "/name>": the name right after the "/", nothing else after it.
+        std::size_t i = 1 + expected.size();
+        while (i < piece.size() && dropped(piece[i]))
+            ++i;
+        if (i == piece.size())
+            return true;
+    }
     std::size_t matched = 0;
     for (char c : piece) {
-        if (IsWhiteSpace(c) || c == '/' || c == '>')
+        if (dropped(c))
             continue;
         if (matched == expected.size() || expected[matched] != c)
             return false;
@@ -222,19 +311,24 @@ bool XmlParser::closingNameMatches(std::string_view piece, TextRef name) const {
 
 bool XmlParser::parseStartTag(std::size_t begin, std::size_t end, OpenElement& element) {
     std::string_view tag(doc_.buffer_.data() + begin, end - begin);
+    element.attributeBegin = static_cast<std::uint32_t>(doc_.attributes_.size());
+    element.attributeCount = 0;
+    if (IsPlainName(tag)) {
+        // The usual tag: a name alone.
+        element.name = inBuffer(begin, tag.size());
+        element.plainName = true;
+        return true;
+    }
     bool rewritten = false;
-    if (tag.find('=') != std::string_view::npos) {
+    if (SpaceTouchesEquals(tag)) {
         RemoveSpaceAroundEquals(tag, tag_);
-        if (tag_.size() != tag.size()) {
-            tag = tag_;
-            rewritten = true;
-        }
+        tag = tag_;
+        rewritten = true;
     }
     const auto token = [&](std::size_t from, std::size_t length) {
         return rewritten ? keep(tag.substr(from, length)) : inBuffer(begin + from, length);
     };
 
-    element.attributeBegin = static_cast<std::uint32_t>(doc_.attributes_.size());
     bool insideQuotes = false;
     bool first = true;
     std::size_t tokenStart = 0;
@@ -250,6 +344,10 @@ bool XmlParser::parseStartTag(std::size_t begin, std::size_t end, OpenElement& e
         tokenStart = i + 1;
         if (first) {
             element.name = token(from, text.size()); // the name, unchanged
+            element.plainName = true;
+            for (char c : text)
+                if (IsWhiteSpace(c) || c == '/' || c == '>')
+                    element.plainName = false;
             first = false;
             continue;
         }
@@ -279,19 +377,17 @@ bool XmlParser::parseStartTag(std::size_t begin, std::size_t end, OpenElement& e
     return true;
 }
 
-XmlDocument::TextRef XmlParser::elementText(std::size_t begin, std::size_t end) const {
-    const std::string_view text(doc_.buffer_.data() + begin, end - begin);
-    if (!doc_.cdata_.empty()) {
-        // A text that holds a section's stand-in is that section's content, and nothing else.
-        std::size_t number = 0;
-        if (FindCdataReference(text, doc_.marker_, number)) {
-            if (number == 0 || number > doc_.cdata_.size())
-                return {};
-            const TextRef content = doc_.cdata_[number - 1];
-            return IsBlank(doc_.view(content)) ? TextRef{} : content;
-        }
+XmlDocument::TextRef XmlParser::elementText(std::size_t begin, std::size_t end) {
+    // The caller has seen a byte other than white space in the text. The marker occurs nowhere
+    // in the input, so the text holds the marker exactly when a stand-in starts inside it; then
+    // the text is the content of the first such section, and nothing else.
+    while (nextStandIn_ < standIns_.size() && standIns_[nextStandIn_] < begin)
+        ++nextStandIn_;
+    if (nextStandIn_ < standIns_.size() && standIns_[nextStandIn_] < end) {
+        const TextRef content = doc_.cdata_[nextStandIn_];
+        return IsBlank(doc_.view(content)) ? TextRef{} : content;
     }
-    return IsBlank(text) ? TextRef{} : inBuffer(begin, text.size());
+    return inBuffer(begin, end - begin);
 }
 
 void XmlParser::completeInnermost() {
@@ -311,14 +407,13 @@ void XmlParser::completeInnermost() {
 
 std::uint32_t XmlParser::addNode(const OpenElement& element, std::uint32_t childBegin,
                                  std::uint32_t childCount) {
-    XmlDocument::Node node;
+    XmlDocument::Node& node = doc_.nodes_.emplace_back();
     node.name = element.name;
     node.text = element.text;
     node.childBegin = childBegin;
     node.childCount = childCount;
     node.attributeBegin = element.attributeBegin;
     node.attributeCount = element.attributeCount;
-    doc_.nodes_.push_back(node);
     lastCompleted_ = static_cast<std::uint32_t>(doc_.nodes_.size());
     return lastCompleted_;
 }

@@ -38,15 +38,18 @@ private:
         std::uint32_t attributeBegin = 0;
         std::uint32_t attributeCount = 0;
         std::uint32_t childStart = 0; // where its children begin in `pending_`
+        bool plainName = false;       // the name holds no white space, "/" or ">", so a
+                                      // closing name (which never does) can match it
     };
 
     bool prepareText(std::string_view bytes, bool convertToGbk);
     bool parsePieces(bool quoteAware);
     bool parsePiece(std::size_t begin, std::size_t end);
-    bool closingNameMatches(std::string_view piece, TextRef name) const;
+    bool closingNameMatches(std::string_view piece, const OpenElement& element) const;
     // Reads the name and attributes of the start tag buffer_[begin, end).
     bool parseStartTag(std::size_t begin, std::size_t end, OpenElement& element);
-    TextRef elementText(std::size_t begin, std::size_t end) const;
+    // The text buffer_[begin, end), known not to be blank, or the CDATA content it stands for.
+    TextRef elementText(std::size_t begin, std::size_t end);
     void completeInnermost();
     std::uint32_t addNode(const OpenElement& element, std::uint32_t childBegin,
                           std::uint32_t childCount);
@@ -57,6 +60,8 @@ private:
     std::vector<OpenElement> open_;      // the bottom entry is the document level
     std::vector<std::uint32_t> pending_; // completed children of the open elements, in order
     std::string tag_;                    // a start tag with the white space around "=" removed
+    std::vector<std::size_t> standIns_;  // positions of the CDATA stand-ins in the text
+    std::size_t nextStandIn_ = 0;        // the first stand-in not before the current piece
     std::uint32_t lastCompleted_ = 0;
 };
 

@@ -44,19 +44,52 @@ TEST(CdataSections, MarkerAvoidsEveryDrawThatOccursInTheText) {
     EXPECT_EQ(text.find(marker), std::string::npos) << marker;
 }
 
-TEST(CdataSections, EveryFiveLetterMarkerTakenGivesALongerOne) {
+namespace {
+
+// Every marker of `letters` letters, one after the other, except the one numbered `skip`.
+std::string AllMarkers(std::size_t letters, std::size_t skip = SIZE_MAX) {
     std::string text;
-    text.reserve(26 * 26 * 26 * 26 * 26 * 6);
-    char marker[6] = {'@', 'A', 'A', 'A', 'A', 'A'};
-    for (int i = 0; i < 26 * 26 * 26 * 26 * 26; ++i) {
-        text.append(marker, 6);
-        for (int k = 5; k > 0 && ++marker[k] > 'Z'; --k)
-            marker[k] = 'A';
+    std::string marker(letters + 1, 'A');
+    marker[0] = '@';
+    for (std::size_t code = 0;; ++code) {
+        if (code != skip)
+            text += marker;
+        std::size_t k = letters;
+        while (k > 0 && marker[k] == 'Z')
+            marker[k--] = 'A';
+        if (k == 0)
+            return text;
+        ++marker[k];
     }
-    std::minstd_rand generator(1);
-    const std::string chosen = ChooseCdataMarker(text, generator);
-    EXPECT_TRUE(IsMarker(chosen, 6)) << chosen;
-    EXPECT_EQ(text.find(chosen), std::string::npos) << chosen;
+}
+
+} // namespace
+
+TEST(CdataSections, TheOnlyFreeMarkerIsFoundWhenDrawsKeepMissing) {
+    // Shorter markers keep the texts small: 676 two-letter markers (a sorted list) and 17576
+    // three-letter ones (a bit set).
+    struct Case {
+        std::size_t letters, skip;
+        std::string expected;
+    } cases[] = {
+        {2, 0, "@AA"}, {2, 675, "@ZZ"}, {2, 300, "@LO"}, {3, 9000, "@NIE"}, {3, 17575, "@ZZZ"}};
+    for (const Case& c : cases) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            std::minstd_rand generator(seed);
+            EXPECT_EQ(ChooseCdataMarker(AllMarkers(c.letters, c.skip), generator, c.letters),
+                      c.expected);
+        }
+    }
+}
+
+TEST(CdataSections, EveryMarkerTakenGivesALongerOne) {
+    for (std::size_t letters : {2u, 3u}) {
+        const std::string text = AllMarkers(letters);
+        std::minstd_rand generator(1);
+        const std::string chosen = ChooseCdataMarker(text, generator, letters);
+        EXPECT_TRUE(IsMarker(chosen, letters + 1)) << chosen;
+        EXPECT_EQ(text.find(chosen), std::string::npos) << chosen;
+    }
 }
 
 TEST(CdataSections, FindsCompleteSectionsInOrder) {
@@ -67,8 +100,10 @@ TEST(CdataSections, FindsCompleteSectionsInOrder) {
     EXPECT_EQ(sections[0].content, "x<y>\"z\"");
     EXPECT_EQ(sections[1].content, "");
     EXPECT_EQ(sections[2].content, "a]]b");
-    EXPECT_EQ(ReplaceCdataSections(text, sections, "@QWERT"),
+    std::vector<std::size_t> standIns;
+    EXPECT_EQ(ReplaceCdataSections(text, sections, "@QWERT", standIns),
               "<a>@QWERT.1,</a><b>@QWERT.2,</b><c>@QWERT.3,<![CDATA[ open <d>");
+    EXPECT_EQ(standIns, (std::vector<std::size_t>{3, 19, 35}));
 }
 
 TEST(CdataSections, UnterminatedSectionEndsTheSearch) {
@@ -78,28 +113,4 @@ TEST(CdataSections, UnterminatedSectionEndsTheSearch) {
     EXPECT_TRUE(FindCdataSections(text).empty());
     EXPECT_TRUE(FindCdataSections("<![CDATA[").empty());
     EXPECT_TRUE(FindCdataSections("<![CDATA[]]").empty());
-}
-
-TEST(CdataSections, ReferenceReadsTheNumberAfterTheFirstMarker) {
-    struct Case {
-        std::string text;
-        bool found;
-        std::size_t number;
-    } cases[] = {
-        {"@QWERT.1,", true, 1},
-        {"  @QWERT.12,after", true, 12},
-        {"@QWERT.3,@QWERT.4,", true, 3}, // the first one counts
-        {"@QWERT.", true, 0},
-        {"@QWERT.5", true, 0}, // no closing ","
-        {"@QWERT.,", true, 0},
-        {"@QWERT5,", true, 0},
-        {"@QWERT.99999999999999999999999,", true, 0}, // overflow names no section
-        {"@QWERY.1,", false, 0},
-        {"", false, 0},
-    };
-    for (const Case& c : cases) {
-        std::size_t number = 99;
-        EXPECT_EQ(FindCdataReference(c.text, "@QWERT", number), c.found) << c.text;
-        EXPECT_EQ(number, c.number) << c.text;
-    }
 }

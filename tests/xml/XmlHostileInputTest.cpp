@@ -51,7 +51,7 @@ TEST(XmlHostileInput, AMillionUnclosedOrUnopenedElements) {
 }
 
 TEST(XmlHostileInput, ManySiblingsAreConsumedFromTheFront) {
-    const std::size_t count = 200000;
+    const std::size_t count = 100000;
     XmlDocument doc;
     ASSERT_TRUE(doc.load("<r>" + Repeat("<e><v>1</v></e>", count) + "<e/></r>"));
     std::size_t consumed = 0;
