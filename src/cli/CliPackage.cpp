@@ -69,8 +69,10 @@ int RunPackageCommand(const std::vector<std::string>& args) {
 
     // The package path plays the role of the save-path box; its directory and base name give
     // the picture folder. An absolute path keeps the local picture links valid anywhere.
+    // Paths inside the engine are GBK texts, like the links to them in the package.
     std::error_code ignored;
-    const std::string packagePath = std::filesystem::absolute(*outPath, ignored).string();
+    const std::string packagePath =
+        text::Utf8ToGbk(std::filesystem::absolute(*outPath, ignored).string());
     const settings::SavePathParts parts = settings::DeriveSavePathParts(packagePath);
     if (parts.packageBaseName.empty())
         return Fail(text::GbkToUtf8("请检查文件名是否正确！"_gbk), 2);

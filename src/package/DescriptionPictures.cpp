@@ -162,7 +162,9 @@ private:
 
 std::string DescriptionPictureFolder(std::string_view subject) {
     std::string folder(subject);
-    for (const char* dropped : {"/", "\\", ".", "%", " ", ":"})
+    // A double quote would end the quoted attribute and the quoted package field that the
+    // local link stands in, so it goes too.
+    for (const char* dropped : {"/", "\\", ".", "%", " ", ":", "\""})
         folder = text::ReplaceAll(folder, dropped, "");
     return folder;
 }

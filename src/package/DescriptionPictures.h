@@ -14,7 +14,7 @@
 namespace package {
 
 // The product's sub-folder of the picture folder: the subject without "/", "\", ".", "%",
-// spaces and ":".
+// spaces, ":" and double quotes.
 std::string DescriptionPictureFolder(std::string_view subject);
 
 // Every character from U+4E00 to U+9FA5 written as its GBK bytes, percent-encoded; everything

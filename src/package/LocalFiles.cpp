@@ -1,9 +1,9 @@
 #include "package/LocalFiles.h"
 
+#include "app/FileWrite.h"
 #include "text/Gbk.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace package {
@@ -37,12 +37,7 @@ void CreateFolder(std::string_view path) {
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
-    std::ofstream file(NativePath(path), std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    return app::WriteFileAtomically(NativePath(path).string(), bytes);
 }
 
 } // namespace package

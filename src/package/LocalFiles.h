@@ -17,7 +17,8 @@ std::string AbsolutePath(std::string_view path);
 // Creates one folder level; an existing folder or a failure is ignored.
 void CreateFolder(std::string_view path);
 
-// Creates or replaces the whole file. False when it could not be written.
+// Creates or replaces the whole file in one step. False when it could not be written; the
+// file is then left as it was.
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
 
 } // namespace package

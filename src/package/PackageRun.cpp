@@ -1,10 +1,10 @@
 #include "package/PackageRun.h"
 
-#include "app/FileWrite.h"
 #include "app/OperationLog.h"
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
+#include "package/LocalFiles.h"
 #include "package/MainPictures.h"
 #include "package/OfferMapping.h"
 #include "package/OfferRequest.h"
@@ -12,8 +12,6 @@
 #include "text/Gbk.h"
 
 #include <condition_variable>
-#include <filesystem>
-#include <system_error>
 
 namespace package {
 
@@ -129,7 +127,7 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
             " 失败："_gbk + Number(batch.failedCount) + " 正在写文件...\r\n"_gbk);
     const std::string path = host.packagePath();
     const bool written =
-        !path.empty() && app::WriteFileAtomically(path, PackageFileBytes(rowsText, packageType));
+        !path.empty() && WriteWholeFile(path, PackageFileBytes(rowsText, packageType));
     CompletionCounts counts{batch.productTotal, batch.rowCount, batch.failedCount, written};
     if (written) {
         run.log(" 文件写成功！\r\n"_gbk);
@@ -227,8 +225,7 @@ bool PackageRun::start() {
     host_.refreshListCount();
 
     current_ = std::make_shared<RunState>(host_, config_, static_cast<int>(remaining));
-    std::error_code ignored;
-    std::filesystem::create_directory(host_.pictureFolder(), ignored);
+    CreateFolder(host_.pictureFolder());
     for (int threadNumber = 1; threadNumber <= config_.workerCount; ++threadNumber)
         threads_.emplace_back(WorkerMain, current_, threadNumber);
     host_.setRunControls(RunControls::Running);

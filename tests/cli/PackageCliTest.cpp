@@ -66,7 +66,7 @@ std::string CleanedSubject(const std::string& id) {
 std::string PictureFolderName(const std::string& subject) {
     std::string name;
     for (char c : subject)
-        if (std::string_view("/\\.% :").find(c) == std::string_view::npos)
+        if (std::string_view("/\\.% :\"").find(c) == std::string_view::npos)
             name += c;
     return name;
 }
@@ -170,7 +170,9 @@ TEST_F(PackageCliTest, TaobaoAssistantPackageWithPicturesAndLocalLinks) {
         for (const Picture& picture : pictures) {
             const std::string local =
                 folder + "/" + text::Md5Hex16(picture.address) + "." + picture.extension;
-            EXPECT_EQ(ReadFileBytes(local), simulator::PictureBytes(picture.name)) << local;
+            // Paths are GBK texts in the package; the file system holds their UTF-8 form.
+            EXPECT_EQ(ReadFileBytes(text::GbkToUtf8(local)), simulator::PictureBytes(picture.name))
+                << local;
             EXPECT_NE(description.find("\"file://" + local + "\""), std::string::npos)
                 << description;
         }

@@ -30,6 +30,7 @@ TEST(DescriptionPictureFolder, DropsTheCharactersAFolderNameCannotTake) {
         {"红色 杯子：大"_gbk, "红色杯子：大"_gbk}, // the full-width colon stays
         {"表/格"_gbk, "表格"_gbk},
         {" ./:%\\", ""},
+        {"\"Red\" cup", "Redcup"}, // a quote would break the quoted link in the package
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescriptionPictureFolder(c.subject), c.folder) << c.subject;
