@@ -14,7 +14,8 @@ mkdir -p "$demo/options" "$demo/package"
 
 # The simulator prints its address first; a product id it refuses shows how failures look.
 simulator_out=$(mktemp)
-build/src/simulator/tallowmere-simulator --failing-offer 699999999999 >"$simulator_out" &
+build/src/simulator/tallowmere-simulator --failing-offer 699999999999 >"$simulator_out" \
+    2>/dev/null &
 simulator_pid=$!
 trap 'kill $simulator_pid 2>/dev/null || true; rm -f "$simulator_out"' EXIT
 for _ in $(seq 1 100); do

@@ -4,6 +4,7 @@
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 
 #include "cli/CliCommands.h"
+#include "net/FetchThreads.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
         status = cli::RunCollectCommand(args);
     else
         std::fprintf(stderr, "Unknown command: %s\n\n%s", command.c_str(), kUsage);
-    curl_global_cleanup();
+    // Abandoned fetches end soon on their own; libcurl is torn down only after them.
+    if (net::WaitForFetchThreads(std::chrono::seconds(5)))
+        curl_global_cleanup();
     return status;
 }
