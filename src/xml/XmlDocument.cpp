@@ -54,12 +54,6 @@ bool XmlDocument::load(std::string_view bytes, bool convertToGbk, bool quoteAwar
     return XmlParser(*this).load(bytes, convertToGbk, quoteAware);
 }
 
-std::string_view XmlDocument::view(TextRef ref) const {
-    if (ref.offset & kArenaBit)
-        return std::string_view(arena_).substr(ref.offset & ~kArenaBit, ref.length);
-    return std::string_view(buffer_).substr(ref.offset, ref.length);
-}
-
 std::uint32_t XmlDocument::resolve(std::string_view text) const {
     if (root_ == 0)
         return 0;
@@ -103,7 +97,8 @@ std::uint32_t XmlDocument::resolve(std::string_view text) const {
                 const std::uint32_t* first = children_.data() + element.childBegin;
                 const std::uint32_t* last = first + element.childCount;
                 const std::uint32_t* found = std::find_if(first, last, [&](std::uint32_t child) {
-                    return view(node(child).name) == step.name;
+                    const TextRef name = node(child).name;
+                    return name.length == step.name.size() && view(name) == step.name;
                 });
                 if (found == last)
                     return 0;

@@ -85,7 +85,10 @@ private:
 
     // Empties the document; keeps the memory of moderate loads for the next one.
     void reset();
-    std::string_view view(TextRef ref) const;
+    std::string_view view(TextRef ref) const {
+        const std::string& base = (ref.offset & kArenaBit) ? arena_ : buffer_;
+        return {base.data() + (ref.offset & ~kArenaBit), ref.length};
+    }
     const Node& node(std::uint32_t number) const { return nodes_[number - 1]; }
     Node& node(std::uint32_t number) { return nodes_[number - 1]; }
     // The number of the element at `path`; 0 when the path finds nothing.

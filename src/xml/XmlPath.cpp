@@ -23,20 +23,6 @@ bool ReadDecimal(std::string_view digits, std::uint64_t& value) {
 
 } // namespace
 
-bool XmlPath::next(XmlPathStep& step) {
-    if (done_)
-        return false;
-    const std::size_t slash = rest_.find('/');
-    if (slash == std::string_view::npos) {
-        step = ParseStep(rest_);
-        done_ = true;
-    } else {
-        step = ParseStep(rest_.substr(0, slash));
-        rest_.remove_prefix(slash + 1);
-    }
-    return true;
-}
-
 XmlPathStep XmlPath::ParseStep(std::string_view text) {
     XmlPathStep step;
     if (text.empty())

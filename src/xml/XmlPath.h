@@ -25,7 +25,25 @@ public:
 
     // Reads the next step; false after the last one. A path always has at least one step (the
     // empty path is one empty step).
-    bool next(XmlPathStep& step);
+    bool next(XmlPathStep& step) {
+        if (done_)
+            return false;
+        std::size_t slash = 0; // steps are short: a plain loop beats a call
+        while (slash < rest_.size() && rest_[slash] != '/')
+            ++slash;
+        const std::string_view text(rest_.data(), slash);
+        if (slash == rest_.size())
+            done_ = true;
+        else
+            rest_.remove_prefix(slash + 1);
+        if (!text.empty() && text.front() != '@') {
+            step.kind = XmlPathStep::Kind::Name;
+            step.name = text;
+        } else {
+            step = ParseStep(text);
+        }
+        return true;
+    }
 
     static XmlPathStep ParseStep(std::string_view step);
 
