@@ -4,6 +4,7 @@
 // error); 3 no API credentials could be loaded; 4 writing the package file failed; 130 the run
 // was interrupted (nothing written, the list left as it was).
 
+#include "app/FileWrite.h"
 #include "app/ProgramPaths.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
@@ -100,7 +101,7 @@ int RunPackageCommand(const std::vector<std::string>& args) {
         return 2; // the run's own message is on standard error
 
     if (const auto remaining = arguments.get("remaining")) {
-        if (!collect::WriteWholeFile(*remaining, collect::ListFileBytes(list.rows())))
+        if (!app::WriteFileAtomically(*remaining, collect::ListFileBytes(list.rows())))
             std::fprintf(stderr, "cannot write the remaining list %s\n", remaining->c_str());
     }
     if (interrupted)

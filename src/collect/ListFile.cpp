@@ -1,5 +1,6 @@
 #include "collect/ListFile.h"
 
+#include "app/FileWrite.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
@@ -103,19 +104,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
 ListFileOutcome ExportListFile(const ProductList& list, const std::string& path) {
     if (list.count() == 0)
         return {};
-    if (!WriteWholeFile(path, ListFileBytes(list.rows())))
+    if (!app::WriteFileAtomically(path, ListFileBytes(list.rows())))
         return {false, "宝贝列表导出失败，请检查保存路径是否正确！"_gbk, "信息："_gbk};
     return {true, "宝贝列表已经成功导出！"_gbk, "信息："_gbk};
 }

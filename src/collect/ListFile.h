@@ -23,8 +23,6 @@ std::vector<ProductListRow> ParseListFile(std::string_view bytes);
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
-// Replaces the file's contents; false when the file could not be written completely.
-bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
 struct ListFileOutcome {
     bool done = false;   // the file was written / read
