@@ -42,6 +42,28 @@ TEST(Gbk, AgreesWithIconvOnRepresentableText) {
     EXPECT_EQ(GbkToUtf8("\x80"), "€");
 }
 
+TEST(Gbk, EveryCharacterOfTheBasicPlaneConvertsAsIconvDoes) {
+    // The conversion goes through a table filled from iconv; every entry must give what iconv
+    // gives for that one character, or "?" where iconv has no form for it.
+    for (char32_t code = 0x80; code <= 0xFFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        std::string utf8;
+        if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        }
+        utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        std::string expected = IconvConvert("CP936", "UTF-8", utf8);
+        if (expected.empty())
+            expected = "?";
+        ASSERT_EQ(Utf8ToGbk("a" + utf8 + "b"), "a" + expected + "b")
+            << std::hex << static_cast<std::uint32_t>(code);
+    }
+}
+
 TEST(Gbk, LossyAndInvalidInputGivesDefinedResults) {
     struct Case {
         std::string input;
@@ -55,6 +77,12 @@ TEST(Gbk, LossyAndInvalidInputGivesDefinedResults) {
         {"\xE4\xB8", "??"},                     // truncated sequence at the end
         {"\xC0\xAF", "??"},                     // overlong form
         {"中\xE4\xB8文", "\xD6\xD0??\xCE\xC4"}, // bad bytes between good characters
+        {"\xED\xA0\x80", "???"},                // a surrogate is not a character
+        {"\xE0\x80\xAF", "???"},                // overlong three-byte form
+        {"\xF4\x90\x80\x80", "????"},           // beyond U+10FFFF
+        {"中文中文中文中文a中", "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4"
+                                "a\xD6\xD0"},
+        {"abcdefgh中ijklmnopq\xFF", "abcdefgh\xD6\xD0ijklmnopq?"}, // word-sized ASCII runs
     };
     for (const Case& c : toGbk)
         EXPECT_EQ(Utf8ToGbk(c.input), c.expected);
