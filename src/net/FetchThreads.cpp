@@ -3,6 +3,7 @@
 #include "net/ExchangeFile.h"
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -10,59 +11,94 @@
 namespace net {
 namespace {
 
-struct ThreadCount {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t running = 0;
+// How long a thread without work waits for the next exchange before it ends.
+constexpr std::chrono::seconds kIdleLifetime(10);
+
+struct Job {
+    std::shared_ptr<ExchangeFile> file;
+    RequestWorkerProcedure worker = nullptr;
 };
 
-ThreadCount& Count() {
-    // Never destroyed: detached threads may still report their end while the process exits.
-    static ThreadCount* count = new ThreadCount();
-    return *count;
-}
-
-void ThreadEnded() {
-    ThreadCount& count = Count();
-    {
-        std::lock_guard<std::mutex> guard(count.mutex);
-        --count.running;
+class WorkerThreads {
+public:
+    bool start(Job job) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+        ++running_;
+        // Every waiting thread may already be spoken for by a job queued before this one.
+        if (jobs_.size() <= waiting_) {
+            work_.notify_one();
+            return true;
+        }
+        try {
+            std::thread([this] { serve(); }).detach();
+        } catch (const std::system_error&) {
+            jobs_.pop_back();
+            --running_;
+            return false;
+        }
+        return true;
     }
-    count.changed.notify_all();
+
+    std::size_t running() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return running_;
+    }
+
+    bool waitUntilNoneRuns(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return finished_.wait_for(lock, limit, [this] { return running_ == 0; });
+    }
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            while (jobs_.empty()) {
+                ++waiting_;
+                bool woken = work_.wait_for(lock, kIdleLifetime, [this] { return !jobs_.empty(); });
+                --waiting_;
+                if (!woken)
+                    return;
+            }
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job.worker(*job.file);
+            job.file->markWorkerEnded();
+            job.file.reset(); // the last of runner and worker releases the record
+            lock.lock();
+            --running_;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable finished_;
+    std::deque<Job> jobs_;
+    std::size_t waiting_ = 0;
+    std::size_t running_ = 0;
+};
+
+WorkerThreads& Threads() {
+    // Never destroyed: idle and abandoned threads may outlive everything else in the process.
+    static WorkerThreads* threads = new WorkerThreads();
+    return *threads;
 }
 
 } // namespace
 
 bool StartFetchThread(std::shared_ptr<ExchangeFile> file, RequestWorkerProcedure worker) {
-    ThreadCount& count = Count();
-    {
-        std::lock_guard<std::mutex> guard(count.mutex);
-        ++count.running;
-    }
-    try {
-        std::thread([file = std::move(file), worker]() mutable {
-            worker(*file);
-            file->markWorkerEnded();
-            file.reset(); // the last of runner and worker releases the record
-            ThreadEnded();
-        }).detach();
-    } catch (const std::system_error&) {
-        ThreadEnded();
-        return false;
-    }
-    return true;
+    return Threads().start(Job{std::move(file), worker});
 }
 
 std::size_t LiveFetchThreads() {
-    ThreadCount& count = Count();
-    std::lock_guard<std::mutex> guard(count.mutex);
-    return count.running;
+    return Threads().running();
 }
 
 bool WaitForFetchThreads(std::chrono::milliseconds limit) {
-    ThreadCount& count = Count();
-    std::unique_lock<std::mutex> lock(count.mutex);
-    return count.changed.wait_for(lock, limit, [&count] { return count.running == 0; });
+    return Threads().waitUntilNoneRuns(limit);
 }
 
 } // namespace net

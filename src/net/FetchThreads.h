@@ -1,7 +1,14 @@
 #pragma once
-// The threads on which request workers run. Each is detached as soon as it starts: a runner
-// that gives up never waits for it. The count of threads still running lets a program that
-// ends, or a test, wait until abandoned workers have finished.
+// The threads on which request workers run. Each exchange gets a thread of its own for as long
+// as its worker runs: an idle thread left by an earlier exchange when there is one, otherwise a
+// new one. A runner never waits for the thread and never ends it; a worker it abandoned keeps
+// its thread until it has finished on its own. Idle threads end after a while without work.
+//
+// Reusing threads keeps the cost of an exchange close to that of its transfer: a new thread per
+// request, with its fresh stack and memory arena, cost several times the transfer itself.
+//
+// The count of workers still running lets a program that ends, or a test, wait until abandoned
+// workers have finished.
 
 #include <chrono>
 #include <cstddef>
@@ -13,15 +20,15 @@ class ExchangeFile;
 
 using RequestWorkerProcedure = void (*)(ExchangeFile&);
 
-// Runs `worker` on a new detached thread that holds its own reference to `file`. False when
-// no thread could be started.
+// Runs `worker` on a thread of its own, which holds its own reference to `file` until the
+// worker has returned. False when no thread was free and none could be started.
 bool StartFetchThread(std::shared_ptr<ExchangeFile> file, RequestWorkerProcedure worker);
 
-// Request worker threads still running, abandoned ones included.
+// Request workers still running, abandoned ones included.
 std::size_t LiveFetchThreads();
 
-// Waits until no request worker thread runs any more, at most `limit`; true when none runs.
-// A program calls this before it tears libcurl down at its end.
+// Waits until no request worker runs any more, at most `limit`; true when none runs. A
+// program calls this before it tears libcurl down at its end.
 bool WaitForFetchThreads(std::chrono::milliseconds limit);
 
 } // namespace net

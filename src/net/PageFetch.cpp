@@ -27,6 +27,10 @@ const std::string& PageFetchTimeoutText() {
     return text;
 }
 
+std::chrono::seconds PageFetchTimeout(std::optional<int> timeoutSeconds) {
+    return std::chrono::seconds(std::max(timeoutSeconds.value_or(60), 0));
+}
+
 FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int> timeoutSeconds) {
     if (text::TrimSpaces(request.url).empty())
         return {};
@@ -37,7 +41,7 @@ FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int>
     if (!StartFetchThread(file, PageRequestWorker))
         return {};
 
-    const Clock::duration limit = std::chrono::seconds(std::max(timeoutSeconds.value_or(60), 0));
+    const Clock::duration limit = PageFetchTimeout(timeoutSeconds);
     const Clock::time_point start = Clock::now();
     for (;;) {
         Clock::duration remaining = std::max(limit - (Clock::now() - start), Clock::duration(0));

@@ -6,6 +6,7 @@
 #include "net/Fetch.h"
 #include "net/FetchRequest.h"
 
+#include <chrono>
 #include <optional>
 
 namespace net {
@@ -18,5 +19,8 @@ namespace net {
 // when its transfer failed).
 FetchResult PageFetch(FetchRequest& request, EventPump* pump,
                       std::optional<int> timeoutSeconds = std::nullopt);
+
+// How long PageFetch waits: the given seconds (none when 0 or less), else 60 seconds.
+std::chrono::seconds PageFetchTimeout(std::optional<int> timeoutSeconds);
 
 } // namespace net

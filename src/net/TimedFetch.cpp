@@ -10,12 +10,15 @@
 
 namespace net {
 
+std::chrono::seconds TimedFetchTimeout(int timeoutSeconds) {
+    return std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : 90);
+}
+
 FetchResult TimedFetch(const FetchRequest& request, int timeoutSeconds) {
     auto file = std::make_shared<ExchangeFile>(request);
     if (!StartFetchThread(file, RequestWorker))
         return {};
-    const std::chrono::seconds limit(timeoutSeconds > 0 ? timeoutSeconds : 90);
-    if (!file->waitForWorker(limit)) {
+    if (!file->waitForWorker(TimedFetchTimeout(timeoutSeconds))) {
         file->abandon();
         return {};
     }

@@ -4,8 +4,10 @@
 // 90 when 0 or less) the exchange is abandoned and its transfer aborted; the caller gets no
 // result at once and the worker ends on its own.
 
+#include "net/Fetch.h"
 #include "net/FetchRequest.h"
 
+#include <chrono>
 #include <string>
 
 namespace net {
@@ -15,6 +17,9 @@ namespace net {
 // POST, a transfer that broke off). headers and cookies are filled only when the request
 // wants them.
 FetchResult TimedFetch(const FetchRequest& request, int timeoutSeconds);
+
+// How long TimedFetch waits: timeoutSeconds, or 90 seconds when it is 0 or less.
+std::chrono::seconds TimedFetchTimeout(int timeoutSeconds);
 
 // The same with optional outputs: wantHeaders and wantCookies are set exactly when the
 // matching output is given, and the outputs are written only when the exchange completed.
