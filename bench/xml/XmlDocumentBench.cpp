@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -214,4 +216,61 @@ void BM_XmlDocumentLoad100MBOpenQuote(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlDocumentLoad100MBOpenQuote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Prints every result as usual, then the figures the goals are stated in: the load against
+// pugixml's parse of the same answer, in CPU time (medians when repeated).
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median_[name] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Iteration)
+                last_[name] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override {
+        const auto ratio = [&](const std::string& over, const std::string& under) {
+            const double a = time(over);
+            const double b = time(under);
+            if (a > 0 && b > 0)
+                std::printf("%-36s / %-28s = %.2f\n", over.c_str(), under.c_str(), a / b);
+        };
+        std::printf("\n");
+        ratio("BM_XmlDocumentLoad", "BM_PugixmlParseSameBytes");
+        ratio("BM_XmlDocumentLoad", "BM_PugixmlParseWholeAnswer");
+        ratio("BM_XmlDocumentLoadWithoutConversion", "BM_PugixmlParseWholeAnswer");
+        ratio("BM_ReadLikeTheMapping", "BM_XmlDocumentLoad");
+        ratio("BM_LoadAndReadLikeTheMapping", "BM_XmlDocumentLoad");
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    double time(const std::string& name) const {
+        if (const auto found = median_.find(name); found != median_.end())
+            return found->second;
+        const auto found = last_.find(name);
+        return found == last_.end() ? 0 : found->second;
+    }
+
+    std::map<std::string, double> median_;
+    std::map<std::string, double> last_;
+};
+
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
