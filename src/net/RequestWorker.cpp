@@ -57,7 +57,9 @@ void RequestWorker(ExchangeFile& file) {
             curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookie.c_str());
     }
     transfer.setHeaderLines(block, {"Accept", "Expect", "Content-Type"});
-    UseMethod(easy, isPost ? "POST" : "GET", isPost ? request.body : std::string());
+    // Both branches are the same lvalue type, so POSTFIELDS points into the request itself.
+    static const std::string kNoBody;
+    UseMethod(easy, isPost ? "POST" : "GET", isPost ? request.body : kNoBody);
 
     CURLcode code = transfer.perform();
     if (useStore && transfer.cookiesArrived())
