@@ -10,9 +10,10 @@ latency=${2:-20}
 
 scripts/install-deps.sh
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
-scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_BUILD_TESTS=OFF >/dev/null
 
 work=$(mktemp -d)
+mkdir -p "$work/package"
 trap 'kill $simulator_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 build-bench/src/simulator/tallowmere-simulator --latency-ms "$latency" \
     >"$work/address" 2>"$work/simulator.err" &
