@@ -36,8 +36,11 @@ void PageRequestWorker(ExchangeFile& file) {
     const bool sendsCookie = isGet || !request.body.empty();
 
     std::string block = CompletePageHeaders(request.extraHeaders, request.url);
+    // The transfer states the length of what it sends; a caller's own Content-Length line,
+    // wrong or not, never goes out.
+    block = WithoutHeaderLines(block, "Content-Length");
     if (isPost && !request.body.empty())
-        block = WithBodyLines(block, request.body.size(), "Content-Type");
+        block = WithBodyLines(block, "Content-Type");
     if (hasCookie && !useStore && sendsCookie)
         block += HeaderLine("Cookie", request.cookie);
 

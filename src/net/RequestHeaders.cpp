@@ -18,12 +18,10 @@ std::string HeaderLine(std::string_view name, std::string_view value) {
     return line;
 }
 
-std::string WithBodyLines(std::string_view block, std::size_t bodyLength,
-                          std::string_view typeTest) {
+std::string WithBodyLines(std::string_view block, std::string_view typeTest) {
     std::string described = WithoutHeaderLines(block, "Content-Length");
     if (!HeaderBlockHas(described, typeTest))
         described += HeaderLine("Content-Type", kFormContentType);
-    described += HeaderLine("Content-Length", std::to_string(bodyLength));
     return described;
 }
 

@@ -40,11 +40,10 @@ std::string PageAgentOf(std::string_view extraHeaders);
 // "Name: value\r\n"
 std::string HeaderLine(std::string_view name, std::string_view value);
 
-// The block with the lines that describe a POST body: a form Content-Type unless the block
-// contains `typeTest`, and exactly one Content-Length stating the body's real length (a
-// caller's own Content-Length line is replaced, so the length on the wire is always right).
-std::string WithBodyLines(std::string_view block, std::size_t bodyLength,
-                          std::string_view typeTest);
+// The block for a POST with a body: a form Content-Type unless the block contains `typeTest`,
+// and no Content-Length line of the caller's. The transfer itself states the body's real
+// length, once, and leaves it out when a redirect turns the POST into a GET.
+std::string WithBodyLines(std::string_view block, std::string_view typeTest);
 
 // True when `block` contains `text`, ASCII letter case ignored.
 bool HeaderBlockHas(std::string_view block, std::string_view text);

@@ -29,8 +29,11 @@ void RequestWorker(ExchangeFile& file) {
     std::string block = CompleteRequestHeaders(request.extraHeaders, request.url);
     if (hasCookie && !useStore)
         block += HeaderLine("Cookie", request.cookie);
+    // The transfer states the length of what it sends; a caller's own Content-Length line,
+    // wrong or not, never goes out.
+    block = WithoutHeaderLines(block, "Content-Length");
     if (isPost && !request.body.empty())
-        block = WithBodyLines(block, request.body.size(), "Content-Type: ");
+        block = WithBodyLines(block, "Content-Type: ");
 
     if (!file.publish(transfer))
         return;

@@ -83,7 +83,7 @@ TEST_F(PageRequestWireTest, PostLines) {
          "k=v",
          "a=1",
          {"POST /search.htm HTTP/1.1", host, kPageAgentLine, kPageAcceptLine, "Referer: " + url,
-          kLanguageLine, kFormTypeLine, "Content-Length: 3", "Cookie: a=1"}},
+          kLanguageLine, kFormTypeLine, "Cookie: a=1", "Content-Length: 3"}},
         {"Content-Type: text/plain\r\n",
          "k=v",
          "",

@@ -54,16 +54,18 @@ TEST(RequestHeaders, BodyLines) {
     struct Case {
         std::string block, typeTest, expected;
     } cases[] = {
-        {"", "Content-Type: ",
-         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n"},
-        {"Content-Type: text/xml\r\n",
-         "Content-Type: ", "Content-Type: text/xml\r\nContent-Length: 3\r\n"},
-        // A caller's Content-Length never goes out beside the engine's.
+        {"", "Content-Type: ", "Content-Type: application/x-www-form-urlencoded\r\n"},
+        {"Content-Type: text/xml\r\n", "Content-Type: ", "Content-Type: text/xml\r\n"},
+        // The test of RequestWorker needs the space after the colon.
+        {"Content-Type:text/xml\r\n", "Content-Type: ",
+         "Content-Type:text/xml\r\nContent-Type: application/x-www-form-urlencoded\r\n"},
+        {"Content-Type:text/xml\r\n", "Content-Type", "Content-Type:text/xml\r\n"},
+        // A caller's Content-Length never goes out: the transfer states the real length.
         {"Content-Length: 99\r\nX: 1\r\n", "Content-Type",
-         "X: 1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n"},
+         "X: 1\r\nContent-Type: application/x-www-form-urlencoded\r\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WithBodyLines(c.block, 3, c.typeTest), c.expected) << c.block;
+        EXPECT_EQ(WithBodyLines(c.block, c.typeTest), c.expected) << c.block;
 }
 
 TEST(RequestHeaders, LinesAndNames) {

@@ -119,6 +119,11 @@ TEST_F(RequestWireTest, PostWithAndWithoutBody) {
          "<a/>",
          {"POST /post HTTP/1.1", host, kRequestAgentLine, "Content-Type: text/xml",
           kRequestAcceptLine, "Referer: " + url, kLanguageLine, "Content-Length: 4"}},
+        // A caller's length is never sent, even without a body.
+        {"Content-Length: 5\r\n",
+         "",
+         {"POST /post HTTP/1.1", host, kRequestAgentLine, kRequestAcceptLine, "Referer: " + url,
+          kLanguageLine, "Content-Length: 0"}},
         // No body: no content type, and a length of 0 so that servers take the request.
         {"",
          "",
@@ -250,4 +255,43 @@ TEST_F(RequestWireTest, ServerCredentials) {
         request.password = c.password;
         EXPECT_EQ(net::TimedFetch(request, 5).body, c.body) << c.user << "/" << c.password;
     }
+}
+
+TEST_F(RequestWireTest, RedirectsAreAlwaysFollowed) {
+    RawPeer redirecting([](PeerConnection& connection) {
+        std::string request;
+        if (!connection.readRequest(&request))
+            return;
+        bool start = request.find(" /start ") != std::string::npos;
+        connection.send(start ? Response("moved", "Location: /end\r\n", "302 Found")
+                              : Response("final", "X-Final: yes\r\n"));
+        connection.holdUntilClosed();
+    });
+    for (std::string method : {"GET", "POST"}) {
+        FetchRequest request;
+        request.url = redirecting.url("/start");
+        request.method = method;
+        request.body = "a=1";
+        request.wantHeaders = true;
+        FetchResult result = net::TimedFetch(request, 5);
+        EXPECT_EQ(result.body, "final") << method;
+        EXPECT_NE(result.headers.find("X-Final: yes\r\n"), std::string::npos) << result.headers;
+    }
+    // A POST answered by 302 is followed by a GET, as browsers do.
+    std::vector<std::string> requests = redirecting.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(HeadLines(requests[3]).at(0), "GET /end HTTP/1.1");
+}
+
+TEST_F(RequestWireTest, SecureAddressesAreNotSupported) {
+    FetchRequest request;
+    request.url = "https://" + peer.hostPort() + "/x";
+    FetchResult result = net::TimedFetch(request, 5);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.body, "");
+    EXPECT_EQ(peer.connections(), 0);
+}
+
+TEST_F(RequestWireTest, ZeroTimeoutMeansTheDefault) {
+    EXPECT_EQ(net::TimedFetch(peer.url("/zero"), 0), "answer");
 }
