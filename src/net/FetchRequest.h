@@ -22,8 +22,9 @@ struct FetchRequest {
 };
 
 struct FetchResult {
-    // True when the worker delivered its final result; false for a time-out, an exchange that
-    // never reached the server, or a transfer that broke off.
+    // True when the worker delivered its final result. False after a time-out, and from
+    // RequestWorker when the server was never reached or the transfer broke off (PageRequestWorker
+    // then delivers an empty result instead).
     bool completed = false;
     // PageFetch only: the deadline passed and `body` is the time-out text.
     bool timedOut = false;

@@ -61,7 +61,7 @@ void PageRequestWorker(ExchangeFile& file) {
     if (useStore) {
         CookieStore::instance().attach(easy);
         if (hasCookie && sendsCookie)
-            curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookie.c_str());
+            curl_easy_setopt(easy, CURLOPT_COOKIE, SingleLine(request.cookie).c_str());
     }
     transfer.setHeaderLines(block, {"Accept", "Expect", "Content-Type"});
     // Both branches are the same lvalue type, so POSTFIELDS points into the request itself.

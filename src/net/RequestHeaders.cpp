@@ -12,9 +12,19 @@ std::string_view NameOf(std::string_view line) {
 
 } // namespace
 
+std::string SingleLine(std::string_view value) {
+    std::string line;
+    line.reserve(value.size());
+    for (char c : value) {
+        if (c != '\r' && c != '\n')
+            line += c;
+    }
+    return line;
+}
+
 std::string HeaderLine(std::string_view name, std::string_view value) {
     std::string line(name);
-    line.append(": ").append(value).append("\r\n");
+    line.append(": ").append(SingleLine(value)).append("\r\n");
     return line;
 }
 

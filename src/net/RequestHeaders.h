@@ -37,8 +37,12 @@ std::string CompletePageHeaders(std::string_view extraHeaders, std::string_view 
 // kPageAgent.
 std::string PageAgentOf(std::string_view extraHeaders);
 
-// "Name: value\r\n"
+// "Name: value\r\n", with any CR or LF left out of the value, so that an address or a cookie
+// can never start a header line of its own.
 std::string HeaderLine(std::string_view name, std::string_view value);
+
+// `value` without CR and LF.
+std::string SingleLine(std::string_view value);
 
 // The block for a POST with a body: a form Content-Type unless the block contains `typeTest`,
 // and no Content-Length line of the caller's. The transfer itself states the body's real

@@ -10,6 +10,7 @@
 #include "text/TextOps.h"
 
 namespace net {
+
 void RequestWorker(ExchangeFile& file) {
     const FetchRequest& request = file.request();
     CurlTransfer transfer;
@@ -57,7 +58,7 @@ void RequestWorker(ExchangeFile& file) {
     if (useStore) {
         CookieStore::instance().attach(easy);
         if (hasCookie)
-            curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookie.c_str());
+            curl_easy_setopt(easy, CURLOPT_COOKIE, SingleLine(request.cookie).c_str());
     }
     transfer.setHeaderLines(block, {"Accept", "Expect", "Content-Type"});
     // Both branches are the same lvalue type, so POSTFIELDS points into the request itself.

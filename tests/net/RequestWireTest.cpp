@@ -61,12 +61,14 @@ TEST_F(RequestWireTest, AddressForms) {
         {bare + "/a b?c d", "GET /a%20b?c%20d HTTP/1.1"},                 // spaces are escaped
         {bare + "/\xD6\xD0?q=\xCE\xC4", "GET /%D6%D0?q=%CE%C4 HTTP/1.1"}, // GBK bytes too
         {peer.hostPort() + "/noscheme", "GET /noscheme HTTP/1.1"},        // no scheme at all
+        // A line break in the address stays inside the request line and the Referer line.
+        {bare + "/x\r\nX-Injected: 1", "GET /x%0D%0AX-Injected:%201 HTTP/1.1"},
     };
     for (const Case& c : cases) {
         FetchRequest request;
         request.url = c.url;
         EXPECT_EQ(Sent(request), (Lines{c.requestLine, host, kRequestAgentLine, kRequestAcceptLine,
-                                        "Referer: " + c.url, kLanguageLine}))
+                                        "Referer: " + net::SingleLine(c.url), kLanguageLine}))
             << c.url;
     }
 }
@@ -94,6 +96,11 @@ TEST_F(RequestWireTest, CallerHeadersAndCookie) {
          "a=1; b=2",
          {"GET /x HTTP/1.1", host, kRequestAgentLine, kRequestAcceptLine, "Referer: " + url,
           kLanguageLine, "Cookie: a=1; b=2"}},
+        // A line break in the cookie cannot start a header line of its own.
+        {"",
+         "a=1\r\nX-Injected: 1",
+         {"GET /x HTTP/1.1", host, kRequestAgentLine, kRequestAcceptLine, "Referer: " + url,
+          kLanguageLine, "Cookie: a=1X-Injected: 1"}},
     };
     for (const Case& c : cases) {
         FetchRequest request;
