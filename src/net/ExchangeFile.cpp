@@ -19,13 +19,17 @@ void ExchangeFile::withdraw() {
 }
 
 bool ExchangeFile::finish(FetchResult result) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    published_ = nullptr;
-    if (abandoned_)
-        return false;
-    result_ = std::move(result);
-    result_.completed = true;
-    stage_ = Stage::Final;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        published_ = nullptr;
+        if (abandoned_)
+            return false;
+        result_ = std::move(result);
+        result_.completed = true;
+        stage_ = Stage::Final;
+    }
+    // The runner may go on at once; closing the connection is left to the worker.
+    ended_.notify_all();
     return true;
 }
 
@@ -40,7 +44,7 @@ void ExchangeFile::markWorkerEnded() {
 
 bool ExchangeFile::waitForWorker(std::chrono::steady_clock::duration limit) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, limit, [this] { return workerEnded_; });
+    return ended_.wait_for(lock, limit, [this] { return workerEnded_ || stage_ == Stage::Final; });
 }
 
 void ExchangeFile::abandon() {

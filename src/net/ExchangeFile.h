@@ -44,7 +44,8 @@ public:
     // Worker thread: the worker has returned.
     void markWorkerEnded();
 
-    // Runner: waits up to `limit` for the worker to end; true when it has.
+    // Runner: waits up to `limit` until the worker has written its final record or ended; true
+    // when it has. The worker may still be releasing its transfer when this returns.
     bool waitForWorker(std::chrono::steady_clock::duration limit);
     // Runner: gives the exchange up and aborts the published transfer, if any.
     void abandon();
