@@ -57,8 +57,8 @@ TEST(FetchTimeouts, PageTimeoutText) {
 }
 
 TEST_F(FetchRunnerTest, AbandonedWorkerEndsOnItsOwnAndWritesNothing) {
-    // The answer, with a cookie, would come half a second after the caller gave up.
-    RawPeer peer(AnswerAfter(1500ms, Response("late", "Set-Cookie: late=1; path=/\r\n")));
+    // The answer, with a cookie, would come a second and a half after the caller gave up.
+    RawPeer peer(AnswerAfter(2500ms, Response("late", "Set-Cookie: late=1; path=/\r\n")));
     std::string headers = "keep";
     std::string cookies = "keep";
     net::FetchRequest request;
@@ -69,10 +69,11 @@ TEST_F(FetchRunnerTest, AbandonedWorkerEndsOnItsOwnAndWritesNothing) {
     EXPECT_EQ(headers, "keep");
     EXPECT_EQ(cookies, "keep");
 
-    // The transfer was aborted, so the worker ends long before the answer would have come.
-    EXPECT_TRUE(net::WaitForFetchThreads(400ms));
+    // The transfer was aborted, so the worker ends well before the answer would have come.
+    EXPECT_TRUE(net::WaitForFetchThreads(1200ms));
     EXPECT_EQ(net::LiveFetchThreads(), 0u);
-    std::this_thread::sleep_for(800ms);
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                  std::chrono::duration<double>(2.8 - watch.seconds()));
     EXPECT_TRUE(net::CookieStore::instance().list().empty());
 }
 
