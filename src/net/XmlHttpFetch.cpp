@@ -10,6 +10,10 @@
 
 namespace net {
 
+std::chrono::milliseconds XmlHttpPhaseTimeout(int timeoutSeconds) {
+    return std::chrono::milliseconds(timeoutSeconds > 0 ? timeoutSeconds * 1000L : 15000L);
+}
+
 std::string XmlHttpFetch(const XmlHttpRequest& request, std::string* cookiesOut) {
     CurlTransfer transfer;
     if (!transfer.valid())
@@ -18,7 +22,8 @@ std::string XmlHttpFetch(const XmlHttpRequest& request, std::string* cookiesOut)
 
     const std::string method = request.method.empty() ? std::string("GET") : request.method;
     const std::string& referrer = request.referrer.empty() ? request.url : request.referrer;
-    const long milliseconds = request.timeoutSeconds > 0 ? request.timeoutSeconds * 1000L : 15000L;
+    const long milliseconds =
+        static_cast<long>(XmlHttpPhaseTimeout(request.timeoutSeconds).count());
 
     const std::string address = escapeUnsafeBytes(request.url);
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());

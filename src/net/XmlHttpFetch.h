@@ -3,6 +3,7 @@
 // lines of a scriptable HTTP request object ("Referrer", Accept, Accept-Language, Content-Type,
 // Cookie, in this order) and its per-phase time-outs. http://, https:// and file:// addresses.
 
+#include <chrono>
 #include <string>
 
 namespace net {
@@ -21,6 +22,9 @@ struct XmlHttpRequest {
     // four times this, the sum of the phases, even when a server drips its answer.
     int timeoutSeconds = 0;
 };
+
+// The time-out of each phase: timeoutSeconds, or 15 seconds when it is 0 or less.
+std::chrono::milliseconds XmlHttpPhaseTimeout(int timeoutSeconds);
 
 // The answer's body; empty bytes when the request failed or timed out. When cookiesOut is
 // given, the cookies the answer sets ("name=value" pairs with attributes, joined by "; ") are

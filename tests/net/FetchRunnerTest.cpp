@@ -48,6 +48,9 @@ TEST(FetchTimeouts, DefaultsAndZero) {
     EXPECT_EQ(net::PageFetchTimeout(0), 0s);
     EXPECT_EQ(net::PageFetchTimeout(-1), 0s);
     EXPECT_EQ(net::PageFetchTimeout(5), 5s);
+    EXPECT_EQ(net::XmlHttpPhaseTimeout(0), 15s);
+    EXPECT_EQ(net::XmlHttpPhaseTimeout(-2), 15s);
+    EXPECT_EQ(net::XmlHttpPhaseTimeout(2), 2s);
 }
 
 TEST(FetchTimeouts, PageTimeoutText) {
