@@ -1,6 +1,6 @@
 // Servers that hang, drip, reset or lie, broken addresses and a refusing proxy, met by each of
 // the four fetches. The caller always regains control by its time-out (plus a margin for a
-// loaded machine) and gets the specified empty result or, from PageFetch at a time-out, the
+// loaded machine) and gets its empty result or, from PageFetch at a time-out, the
 // time-out text; the fixture checks that every abandoned worker has ended.
 
 #include "ExchangeTestSupport.h"
