@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -62,6 +63,33 @@ void BareCurlGet(benchmark::State& state) {
     Fetch(state, BareGet);
 }
 
+// Both transfers alternately in one loop, so that other load on the machine falls on both
+// alike: the time of each, per request, and their ratio.
+void PairedGet(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration bare{}, timed{};
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::string plain = BareGet(gUrl);
+        Clock::time_point middle = Clock::now();
+        std::string fetched = net::TimedFetch(gUrl, 10);
+        Clock::time_point end = Clock::now();
+        if (plain.size() != kBodySize || fetched.size() != kBodySize) {
+            state.SkipWithError("wrong body");
+            break;
+        }
+        bare += middle - start;
+        timed += end - middle;
+    }
+    auto perRequest = [&state](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["bare_us"] = perRequest(bare);
+    state.counters["timed_us"] = perRequest(timed);
+    state.counters["ratio"] = perRequest(timed) / perRequest(bare);
+}
+
 // The other fetches, for comparison: PageFetch (a worker thread, like TimedFetch), and the two
 // that run on the calling thread.
 void PageFetchGet(benchmark::State& state) {
@@ -92,6 +120,7 @@ BENCHMARK(TimedFetchGet)
     ->Threads(kThreads)
     ->UseRealTime();
 
+BENCHMARK(PairedGet)->Name("Paired/BareCurlThenTimedFetch")->Iterations(kRequests)->UseRealTime();
 BENCHMARK(PageFetchGet)->Name("Others/PageFetch")->Iterations(kRequests)->UseRealTime();
 BENCHMARK(XmlHttpFetchGet)->Name("Others/XmlHttpFetch")->Iterations(kRequests)->UseRealTime();
 BENCHMARK(DownloadBytesGet)->Name("Others/DownloadBytes")->Iterations(kRequests)->UseRealTime();
@@ -105,6 +134,9 @@ public:
             auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end())
                 rates_[run.benchmark_name()] = rate->second.value;
+            auto ratio = run.counters.find("ratio");
+            if (ratio != run.counters.end())
+                pairedRatio_ = ratio->second.value;
         }
     }
 
@@ -119,6 +151,9 @@ public:
                 std::printf("  %-40s %10.2f x the bare transfer's time per request\n",
                             (std::string(group) + " TimedFetch").c_str(), bare / timed);
         }
+        if (pairedRatio_ > 0)
+            std::printf("  %-40s %10.2f x the bare transfer's time per request\n",
+                        "Paired TimedFetch", pairedRatio_);
     }
 
 private:
@@ -130,6 +165,7 @@ private:
         return 0;
     }
     std::map<std::string, double> rates_;
+    double pairedRatio_ = 0;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "net/ExchangeFile.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,6 +14,7 @@ namespace {
 
 // How long a thread without work waits for the next exchange before it ends.
 constexpr std::chrono::seconds kIdleLifetime(10);
+constexpr std::chrono::microseconds kSpin(50);
 
 struct Job {
     std::shared_ptr<ExchangeFile> file;
@@ -24,6 +26,7 @@ public:
     bool start(Job job) {
         std::unique_lock<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
+        queued_.fetch_add(1, std::memory_order_release);
         ++running_;
         // Every waiting thread may already be spoken for by a job queued before this one.
         if (jobs_.size() <= waiting_) {
@@ -34,6 +37,7 @@ public:
             std::thread([this] { serve(); }).detach();
         } catch (const std::system_error&) {
             jobs_.pop_back();
+            queued_.fetch_sub(1, std::memory_order_release);
             --running_;
             return false;
         }
@@ -56,6 +60,14 @@ private:
         for (;;) {
             while (jobs_.empty()) {
                 ++waiting_;
+                // A caller that fetches page after page comes back within microseconds: look
+                // for its next exchange for a moment before sleeping, which saves waking up.
+                lock.unlock();
+                const auto spinEnd = std::chrono::steady_clock::now() + kSpin;
+                while (queued_.load(std::memory_order_acquire) == 0 &&
+                       std::chrono::steady_clock::now() < spinEnd)
+                    std::this_thread::yield();
+                lock.lock();
                 bool woken = work_.wait_for(lock, kIdleLifetime, [this] { return !jobs_.empty(); });
                 --waiting_;
                 if (!woken)
@@ -63,6 +75,7 @@ private:
             }
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
+            queued_.fetch_sub(1, std::memory_order_release);
             lock.unlock();
             job.worker(*job.file);
             job.file->markWorkerEnded();
@@ -78,6 +91,7 @@ private:
     std::condition_variable finished_;
     std::deque<Job> jobs_;
     std::size_t waiting_ = 0;
+    std::atomic<std::size_t> queued_{0};
     std::size_t running_ = 0;
 };
 

@@ -24,3 +24,10 @@ const bool kSetUp = [] {
 }();
 
 } // namespace
+
+// The in-process test servers run inside the shared cpp-httplib library, which is not built
+// with ThreadSanitizer: its own threads hand work to each other in ways the sanitizer cannot
+// see, so reports whose stacks lie in that library are not about this program.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}
