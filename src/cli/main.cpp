@@ -4,6 +4,7 @@
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 
 #include "cli/CliCommands.h"
+#include "net/CookieStore.h"
 #include "net/FetchThreads.h"
 
 #include <cstdio>
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     }
     // libcurl's global state is set up once, before any thread starts.
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The user's cookies (a marketplace login, say) reach every request of the run.
+    net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
     const std::string command = args[0];
     args.erase(args.begin());
     int status = 2;
