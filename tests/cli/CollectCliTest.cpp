@@ -22,12 +22,7 @@ namespace {
 
 // tallowmere-cli of the same build.
 std::string CliPath() {
-#ifdef TALLOWMERE_CLI
     return TALLOWMERE_CLI;
-#else
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path().parent_path() / "src/cli/tallowmere-cli").string();
-#endif
 }
 
 // The messages of the log lines on standard output, without their time text.
