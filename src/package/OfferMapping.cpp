@@ -82,7 +82,7 @@ std::string PriceRanges(AnswerReader& answer) {
     return ranges;
 }
 
-// One SKU object: the specification attributes (already joined), then the numbers read below
+// One SKU object: its attribute pairs (already joined), then the numbers read below
 // `base`.
 std::string SkuObject(const std::string& attributes, AnswerReader& answer,
                       const std::string& base) {
