@@ -7,22 +7,31 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs=$(nproc)
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
 
 echo "== Build and test (RelWithDebInfo)"
 scripts/build.sh build -DTALLOWMERE_BUILD_BENCHMARKS=ON
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summary"
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=address
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee -a "$summary"
 
 echo "== Tests labelled 'threads' under ThreadSanitizer"
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=thread
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads --no-tests=ignore
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads --no-tests=ignore |
+    tee -a "$summary"
 
 echo "== Short fuzzing run over the seed corpora"
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DTALLOWMERE_BUILD_FUZZERS=ON \
     -DTALLOWMERE_BUILD_TESTS=OFF
 scripts/fuzz-smoke.sh build-fuzz
+
+# Every stage passed (set -e and pipefail stop at the first failure): one closing count.
+ran=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$summary" |
+    awk '{ n += $1 } END { print n + 0 }')
+skipped=$(grep -c '(Skipped)$' "$summary" || true)
+echo "tests: $((ran - skipped)) passed, 0 failed, $skipped skipped"
