@@ -3,6 +3,7 @@
 // and the list file are checked.
 
 #include "simulator/MarketPages.h"
+#include "support/CrawlLogLines.h"
 #include "support/LoopbackServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -41,23 +42,6 @@ std::vector<std::string> Messages(const std::string& out) {
         start = end;
     }
     return messages;
-}
-
-std::vector<std::string> CrawlMessages(const std::string& count, int pages,
-                                       const std::vector<int>& rowsAfterPage) {
-    std::vector<std::string> lines = {"  共搜索到：" + count + " 个商品\r\n",
-                                      "  宝贝页码从第 1 页到第  " + std::to_string(pages) +
-                                          "  页下载，总页码数是 " + std::to_string(pages) +
-                                          " 页！\r\n"};
-    for (int page = 1; page <= pages; ++page) {
-        lines.push_back("  线程：1  正在读取宝贝列表 第：  " + std::to_string(page) + " /" +
-                        std::to_string(pages) + " 页\r\n");
-        lines.push_back("  线程：1  读取成功，成功提取了：  " +
-                        std::to_string(rowsAfterPage[page - 1]) + "  个宝贝\r\n");
-    }
-    lines.push_back("  宝贝下载完成 【共提取了：  " + std::to_string(rowsAfterPage.back()) +
-                    "  个宝贝】\r\n");
-    return lines;
 }
 
 // The list file's lines, as UTF-8, without their CR LF.
@@ -109,7 +93,7 @@ protected:
 TEST_F(CollectCliTest, ShopIsCrawledPageByPageIntoTheListFile) {
     const auto result = collect("shop", url("/"));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(Messages(result.out), CrawlMessages("45", 3, {20, 40, 45}));
+    EXPECT_EQ(Messages(result.out), testing_support::CrawlLogLines("45", 3, {20, 40, 45}));
     const std::vector<std::string> lines = ListLines(list_);
     ASSERT_EQ(lines.size(), 45u);
     EXPECT_EQ(lines[0], ListLine("52000001", text::GbkToUtf8(simulator::ProductPrice("52000001")),
@@ -122,7 +106,7 @@ TEST_F(CollectCliTest, EveryCategoryAddressForm) {
     struct Case {
         std::string path;
         std::string count;
-        std::vector<int> rowsAfterPage;
+        std::vector<std::size_t> rowsAfterPage;
         std::string firstId;
         std::string firstAddress; // empty: the offer page on the simulator
     };
@@ -142,9 +126,11 @@ TEST_F(CollectCliTest, EveryCategoryAddressForm) {
         const auto result = collect("list", url(c.path));
         EXPECT_EQ(result.exitCode, 0) << c.path << result.err;
         const int pages = static_cast<int>(c.rowsAfterPage.size());
-        EXPECT_EQ(Messages(result.out), CrawlMessages(c.count, pages, c.rowsAfterPage)) << c.path;
+        EXPECT_EQ(Messages(result.out),
+                  testing_support::CrawlLogLines(c.count, pages, c.rowsAfterPage))
+            << c.path;
         const std::vector<std::string> lines = ListLines(list_);
-        ASSERT_EQ(static_cast<int>(lines.size()), c.rowsAfterPage.back()) << c.path;
+        ASSERT_EQ(lines.size(), c.rowsAfterPage.back()) << c.path;
         const std::string address =
             c.firstAddress.empty() ? url("/offer/" + c.firstId + ".html") : c.firstAddress;
         EXPECT_EQ(lines[0],
@@ -156,7 +142,7 @@ TEST_F(CollectCliTest, EveryCategoryAddressForm) {
 TEST_F(CollectCliTest, ListingPageOfFiveMegabytes) {
     const auto result = collect("list", url("/page/offerlist_106.htm"));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(Messages(result.out), CrawlMessages("60", 1, {60}));
+    EXPECT_EQ(Messages(result.out), testing_support::CrawlLogLines("60", 1, {60}));
     const std::vector<std::string> lines = ListLines(list_);
     ASSERT_EQ(lines.size(), 60u);
     EXPECT_EQ(lines[59], ListLine("61060060", text::GbkToUtf8(simulator::ProductPrice("61060060")),
@@ -200,7 +186,7 @@ TEST_F(CollectCliTest, CategoryWithoutProductsOrBehindTheLockPage) {
 
     // Without a browser the lock page comes through the direct fetch as a page without products.
     result = collect("list", url("/page/offerlist_lock.htm"));
-    EXPECT_EQ(Messages(result.out), CrawlMessages("", 1, {0}));
+    EXPECT_EQ(Messages(result.out), testing_support::CrawlLogLines("", 1, {0}));
     EXPECT_FALSE(std::filesystem::exists(list_));
 }
 

@@ -4,6 +4,7 @@
 #include "collect/Collector.h"
 #include "collect/NetPageSource.h"
 #include "simulator/MarketPages.h"
+#include "support/CrawlLogLines.h"
 #include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
@@ -93,24 +94,6 @@ private:
     std::string document_;
 };
 
-// Messages of the crawl of one listing as the log shows them (UTF-8).
-std::vector<std::string> CrawlLines(const std::string& count, int pages,
-                                    const std::vector<std::size_t>& rowsAfterPage) {
-    std::vector<std::string> lines = {"  共搜索到：" + count + " 个商品\r\n",
-                                      "  宝贝页码从第 1 页到第  " + std::to_string(pages) +
-                                          "  页下载，总页码数是 " + std::to_string(pages) +
-                                          " 页！\r\n"};
-    for (int page = 1; page <= pages; ++page) {
-        lines.push_back("  线程：1  正在读取宝贝列表 第：  " + std::to_string(page) + " /" +
-                        std::to_string(pages) + " 页\r\n");
-        lines.push_back("  线程：1  读取成功，成功提取了：  " +
-                        std::to_string(rowsAfterPage[page - 1]) + "  个宝贝\r\n");
-    }
-    lines.push_back("  宝贝下载完成 【共提取了：  " + std::to_string(rowsAfterPage.back()) +
-                    "  个宝贝】\r\n");
-    return lines;
-}
-
 struct SimulatorCollectTest : ::testing::Test {
     void start(simulator::MarketPagesOptions options = {}) {
         simulator::RegisterMarketPages(security.server());
@@ -141,7 +124,7 @@ TEST_F(SimulatorCollectTest, ShopAndCategoriesThroughTheBrowser) {
     start();
     HttpBrowser browser;
     collect(CollectionMode::Shop, market.url("/"), &browser);
-    EXPECT_EQ(log.lines, CrawlLines("45", 3, {20, 40, 45}));
+    EXPECT_EQ(log.lines, testing_support::CrawlLogLines("45", 3, {20, 40, 45}));
     collect(CollectionMode::List, market.url("/page/offerlist_104.htm"), &browser);
     ASSERT_EQ(list.count(), 45u + 8);
     EXPECT_EQ(list.cell(45, 2), "http://tmall-items.test/item.htm?id=61040001");
@@ -153,7 +136,7 @@ TEST_F(SimulatorCollectTest, LockPageIsReportedEveryCycleAndAddsNothing) {
     collect(CollectionMode::List, market.url("/page/offerlist_lock.htm"), &browser);
     const std::string locked = "  线程：1  淘宝锁定，请换账号登陆或换IP或稍后再试！\r\n";
     std::vector<std::string> expected(15, locked);
-    std::vector<std::string> crawl = CrawlLines("", 1, {0});
+    std::vector<std::string> crawl = testing_support::CrawlLogLines("", 1, {0});
     // The first page is read for its counts, then again as page 1 of the crawl.
     expected.insert(expected.end(), crawl.begin(), crawl.begin() + 2);
     expected.insert(expected.end(), 15, locked);
