@@ -2,6 +2,7 @@
 //
 //   tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
+//   tallowmere-cli export-excel --list LIST --out FILE
 
 #include "cli/CliCommands.h"
 #include "net/CookieStore.h"
@@ -22,6 +23,8 @@ constexpr const char* kUsage =
     "      with its pictures beside it. The products that failed are written to LIST2.\n"
     "  tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]\n"
     "      Adds the product, category listing or shop at ADDR to the list file LIST.\n"
+    "  tallowmere-cli export-excel --list LIST --out FILE\n"
+    "      Writes the products of the list file LIST as a spreadsheet workbook to FILE.\n"
     "  tallowmere-cli --help\n"
     "      Shows this text.\n"
     "\n"
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
         status = cli::RunPackageCommand(args);
     else if (command == "collect")
         status = cli::RunCollectCommand(args);
+    else if (command == "export-excel")
+        status = cli::RunExportExcelCommand(args);
     else
         std::fprintf(stderr, "Unknown command: %s\n\n%s", command.c_str(), kUsage);
     // Abandoned fetches end soon on their own; libcurl is torn down only after them.
