@@ -260,12 +260,7 @@ std::string GbkToUtf8(std::string_view gbk) {
             ++pos;
             continue;
         }
-        std::size_t length = GbkCharLength(gbk, pos);
-        if (length == 2) {
-            unsigned char trail = static_cast<unsigned char>(gbk[pos + 1]);
-            if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
-                length = 1; // not a trail byte: the lead byte stands alone
-        }
+        const std::size_t length = GbkCharLength(gbk, pos);
         std::string piece;
         std::size_t consumed = 0;
         if (converter.convert(gbk.data() + pos, length, piece, consumed) && !piece.empty())

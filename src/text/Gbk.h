@@ -22,15 +22,24 @@ std::string Utf16ToGbk(std::u16string_view utf16);
 // The bytes of a UTF-16 text in little-endian order, without a byte-order mark.
 std::string Utf16LeBytes(std::u16string_view utf16);
 
-// True for the first byte of a GBK double-byte character.
+// True for a byte that may start a GBK double-byte character.
 inline bool IsGbkLeadByte(unsigned char byte) {
     return byte >= 0x81 && byte <= 0xFE;
 }
 
-// Length in bytes of the GBK character that starts at text[pos]: 2 for a complete double-byte
-// character, 1 otherwise (ASCII, a stray byte, or a lead byte cut off at the end).
+// True for a byte that may be the second half of a GBK double-byte character.
+inline bool IsGbkTrailByte(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
+// Length in bytes of the GBK character that starts at text[pos]: 2 for a lead byte followed by a
+// trail byte, 1 otherwise (ASCII, a stray byte, or a lead byte before a byte that cannot end a
+// character, which then stays a character of its own). Every walk over GBK text steps with this.
 inline std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
-    return IsGbkLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+    return pos + 1 < text.size() && IsGbkLeadByte(static_cast<unsigned char>(text[pos])) &&
+                   IsGbkTrailByte(static_cast<unsigned char>(text[pos + 1]))
+               ? 2
+               : 1;
 }
 
 } // namespace text

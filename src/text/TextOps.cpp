@@ -19,17 +19,24 @@ bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Compares needle with text at pos, ASCII letters folded, other bytes exact. Only ASCII
-// letters are folded, so a byte of a double-byte character never matches a different byte.
+// Compares needle with text at pos, character by character of the text: a single-byte
+// character with ASCII letters folded when asked, a double-byte character exactly (its trail
+// byte may look like a letter, but it is no letter).
 bool MatchesAt(std::string_view text, std::size_t pos, std::string_view needle, bool foldCase) {
     if (text.size() - pos < needle.size())
         return false;
-    for (std::size_t i = 0; i < needle.size(); ++i) {
-        char a = text[pos + i];
-        char b = needle[i];
-        if (a != b &&
-            !(foldCase && LowerAscii(a) == LowerAscii(b) && static_cast<unsigned char>(a) < 0x80))
-            return false;
+    for (std::size_t i = 0; i < needle.size();) {
+        const std::size_t length = GbkCharLength(text, pos + i);
+        if (length == 1) {
+            const char a = text[pos + i];
+            const char b = needle[i];
+            if (a != b && !(foldCase && LowerAscii(a) == LowerAscii(b)))
+                return false;
+        } else if (text.substr(pos + i, length).substr(0, needle.size() - i) !=
+                   needle.substr(i, length)) {
+            return false; // a needle may end inside a character, as in the exact search
+        }
+        i += length;
     }
     return true;
 }
@@ -140,8 +147,8 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 
 std::string ToLowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        c = LowerAscii(c);
+    for (std::size_t pos = 0; pos < out.size(); pos += GbkCharLength(out, pos))
+        out[pos] = LowerAscii(out[pos]);
     return out;
 }
 

@@ -32,7 +32,8 @@ std::string TextBetween(std::string_view text, std::string_view left, std::strin
 // Replaces every occurrence of `find` (case-sensitive, left to right, non-overlapping).
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
 
-// Lower-cases ASCII letters only.
+// Lower-cases ASCII letters that stand as characters of their own; the bytes of a double-byte
+// character stay as they are.
 std::string ToLowerAscii(std::string_view text);
 
 // A fetched page as text: every zero byte becomes a space.

@@ -1,4 +1,5 @@
 #include "package/PackageWriter.h"
+#include "package/Description.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
@@ -243,4 +244,34 @@ TEST(PackageWriter, ValueInTheWrongEncodingCannotSwallowAPlaceholder) {
     const std::string row = file.substr(TaobaoAssistantHeader().size());
     EXPECT_EQ(row.substr(0, 7), "\"abc?\",");
     EXPECT_EQ(row.find("|*|"), std::string::npos);
+}
+
+// A lead byte before a quote or comma (an answer in the wrong encoding) is a character of its
+// own: the quote after it is doubled like any other, so the row keeps its 48 fields.
+TEST(PackageWriter, StrayLeadByteBeforeAQuoteOrCommaKeepsTheFields) {
+    OfferRecord r = NamedRecord();
+    r.subject = "a\x81\"b\x81,c";
+    r.description = CleanDescription("d\x81\"e\x81,f\x81\r\ng");
+    const std::string file = PackageFileBytes(FormatPackageRow(r, 5), 5);
+    const std::string row = file.substr(TaobaoAssistantHeader().size());
+
+    // Fields as a CSV reader sees them: a comma ends a field only outside quotes, and a doubled
+    // quote inside a quoted field stands for one quote.
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i + 2 < row.size(); ++i) {
+        const char c = row[i];
+        if (c == '"' && quoted && row[i + 1] == '"')
+            fields.back() += row[i++];
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    EXPECT_FALSE(quoted);
+    ASSERT_EQ(fields.size(), 48u);
+    EXPECT_EQ(fields[0], "a\x81\"b\x81,c");
+    EXPECT_EQ(fields[20], "d\x81\"e\x81" + "，"_gbk + "f\x81g");
 }

@@ -67,6 +67,59 @@ TEST(TextOps, FindRespectsCharacterBoundaries) {
     EXPECT_EQ(FindExact("abc", "c", 3), std::string::npos);
 }
 
+TEST(TextOps, CharacterLengthNeedsARealTrailByte) {
+    struct Case {
+        std::string text;
+        std::size_t expected;
+    } cases[] = {
+        {"\xB0\xA1", 2}, {"\x81\x40", 2}, {"\xFE\xFE", 2}, {"\x81\x7E", 2},
+        {"\x81\x80", 2}, {"a", 1},        {"\x81", 1},     {"\x80\x40", 1},
+        {"\xFF\x40", 1}, {"\x81\x3F", 1}, {"\x81\x7F", 1}, {"\x81\xFF", 1},
+        {"\x81\"", 1},   {"\x81,", 1},    {"\x81 ", 1},    {"\x81\r", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GbkCharLength(c.text, 0), c.expected) << testing::PrintToString(c.text);
+}
+
+// A lead byte before a byte that cannot end a character (an answer in the wrong encoding) is a
+// character of its own, so the quote, comma, line break or space after it is seen as itself.
+TEST(TextOps, StrayLeadByteLeavesTheNextCharacterAlone) {
+    struct Case {
+        std::string text, find, replacement, expected;
+    } replacements[] = {
+        {"a\x81\"b", "\"", "\"\"", "a\x81\"\"b"},
+        {"a\x81,b", ",", "，"_gbk, "a\x81" + "，b"_gbk},
+        {"a\x81\r\nb", "\r\n", "",
+         "a\x81"
+         "b"},
+        {"\x81\x81\"", "\"", "'", "\x81\x81'"}, // 81 81 is one character, the quote follows it
+        {"\xB0\"\x22", "\"\"", "'", "\xB0'"},
+    };
+    for (const Case& c : replacements)
+        EXPECT_EQ(ReplaceAll(c.text, c.find, c.replacement), c.expected)
+            << testing::PrintToString(c.text);
+
+    EXPECT_EQ(TrimSpaces("a\x81 "), "a\x81");
+    EXPECT_EQ(TrimSpaces("a\x81 \xA1\xA1"), "a\x81");
+    EXPECT_EQ(FindExact("\x81\"", "\""), 1u);
+    EXPECT_EQ(FindNoCase("\x81 X", " x"), 1u);
+    EXPECT_EQ(TextBetween("<b>\x81</b>", "<b>", "</b>"), "\x81");
+}
+
+// Only single-byte characters have a case: a trail byte that looks like a letter is compared
+// exactly, so 81 41 and 81 61 are different characters.
+TEST(TextOps, CaseIsFoldedForSingleByteLettersOnly) {
+    EXPECT_EQ(FindNoCase("\x81\x61", "\x81\x41"), std::string::npos);
+    EXPECT_EQ(FindNoCase("\x81\x41", "\x81\x61"), std::string::npos);
+    EXPECT_EQ(FindNoCase("x\x81\x61\x81\x41", "\x81\x41"), 3u);
+    EXPECT_EQ(FindNoCase("\x81 A", "\x81 a"), 0u); // stray lead byte, then a real letter
+    EXPECT_EQ(FindNoCase("\xB0\xA1", "\xB0"), 0u); // a needle may end inside a character
+    EXPECT_EQ(TextBetween("<B>\x81\x61</B>", "<b>", "</b>"), "\x81\x61");
+    EXPECT_EQ(TextBetween("\x81\x61x\x81\x41y", "\x81\x41", "Y"), "");
+    EXPECT_EQ(TextBetween("\x81\x61x\x81\x41y", "\x81\x61", "Y"), "x\x81\x41");
+    EXPECT_EQ(ToLowerAscii("AB\x81\x41\x81 C"), "ab\x81\x41\x81 c");
+}
+
 TEST(TextOps, ReplaceAllPageTextAndNumbers) {
     EXPECT_EQ(ReplaceAll("a,b,,c", ",", "，"_gbk), "a，b，，c"_gbk);
     EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
