@@ -1,9 +1,12 @@
 #include "package/Description.h"
 
+#include "package/PackageWriter.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
 #include <boost/regex.hpp>
+
+#include <vector>
 
 namespace package {
 
@@ -32,6 +35,47 @@ std::string CleanDescription(std::string_view details) {
     return description;
 }
 
+namespace {
+
+// The rows of the rows text, each with its "\r\n". A row ends at a line break outside its
+// quoted fields; the quote placeholders open and close those fields.
+std::vector<std::string_view> SplitRows(std::string_view rowsText) {
+    std::vector<std::string_view> rows;
+    bool quoted = false;
+    std::size_t rowStart = 0;
+    for (std::size_t pos = 0; pos < rowsText.size();) {
+        if (rowsText.substr(pos, kQuotePlaceholder.size()) == kQuotePlaceholder) {
+            quoted = !quoted;
+            pos += kQuotePlaceholder.size();
+        } else if (!quoted && rowsText.substr(pos, 2) == "\r\n") {
+            pos += 2;
+            rows.push_back(rowsText.substr(rowStart, pos - rowStart));
+            rowStart = pos;
+        } else {
+            pos += text::GbkCharLength(rowsText, pos);
+        }
+    }
+    if (rowStart < rowsText.size())
+        rows.push_back(rowsText.substr(rowStart));
+    return rows;
+}
+
+// Applies the policy's pattern to `text`; throws when the pattern gives up on it.
+std::string RewriteLinks(const std::string& text, settings::HyperlinkChoice choice,
+                         std::string_view replacement) {
+    const auto options = boost::regex::perl | boost::regex::icase | boost::regex::mod_s;
+    if (choice == settings::HyperlinkChoice::Remove) {
+        static const boost::regex kLinkTag("<a(.+?)>|</a>", options);
+        return boost::regex_replace(text, kLinkTag, "", boost::regex_constants::format_literal);
+    }
+    static const boost::regex kLinkTarget("href=\"\"([\\s\\S]*?)\"\"", options);
+    // The rows are quoted fields: a quote in the replacement is doubled like every other.
+    const std::string target = "href=\"\"" + text::ReplaceAll(replacement, "\"", "\"\"") + "\"\"";
+    return boost::regex_replace(text, kLinkTarget, target, boost::regex_constants::format_literal);
+}
+
+} // namespace
+
 std::string ApplyHyperlinkPolicy(std::string_view rowsText, settings::HyperlinkChoice choice,
                                  std::string_view replacement,
                                  const std::function<void(const std::string&)>& log) {
@@ -39,25 +83,21 @@ std::string ApplyHyperlinkPolicy(std::string_view rowsText, settings::HyperlinkC
         rowsText.find("href") == std::string_view::npos)
         return std::string(rowsText);
     log("  根据设置，正在进行描述超链接处理……\r\n"_gbk);
-    const auto options = boost::regex::perl | boost::regex::icase | boost::regex::mod_s;
     std::string rewritten;
     try {
-        if (choice == settings::HyperlinkChoice::Remove) {
-            static const boost::regex kLinkTag("<a(.+?)>|</a>", options);
-            rewritten = boost::regex_replace(std::string(rowsText), kLinkTag, "",
-                                             boost::regex_constants::format_literal);
-        } else {
-            static const boost::regex kLinkTarget("href=\"\"([\\s\\S]*?)\"\"", options);
-            // The rows are quoted fields: a quote in the replacement is doubled like every other.
-            const std::string target =
-                "href=\"\"" + text::ReplaceAll(replacement, "\"", "\"\"") + "\"\"";
-            rewritten = boost::regex_replace(std::string(rowsText), kLinkTarget, target,
-                                             boost::regex_constants::format_literal);
-        }
+        rewritten = RewriteLinks(std::string(rowsText), choice, replacement);
     } catch (const std::exception&) {
-        // The expression gave up on a pathological text; the rows stay as they were.
-        log("  描述超链接处理失败，描述保持不变\r\n"_gbk);
-        return std::string(rowsText);
+        // The pattern gave up on a pathological text. Row by row, only the row that makes it
+        // give up keeps its links.
+        rewritten.clear();
+        for (std::string_view row : SplitRows(rowsText)) {
+            try {
+                rewritten += RewriteLinks(std::string(row), choice, replacement);
+            } catch (const std::exception&) {
+                log("  描述超链接处理失败，描述保持不变\r\n"_gbk);
+                rewritten += row;
+            }
+        }
     }
     log("  描述超链接处理完毕\r\n"_gbk);
     return rewritten;

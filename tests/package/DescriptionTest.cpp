@@ -83,3 +83,25 @@ TEST(ApplyHyperlinkPolicy, RemoveWorksAcrossRowsAndFields) {
         ApplyHyperlinkPolicy(rows, HyperlinkChoice::Remove, "", [](const std::string&) {});
     EXPECT_EQ(result, "|*|one|*|,1\r\n|*|two|*|,2\r\n");
 }
+
+// One hostile description (10,000 "&lt;a" in 60 KB, none closed) makes the pattern give up on
+// the rows text; the other rows still lose their links.
+TEST(ApplyHyperlinkPolicy, OnlyTheRowThatDefeatsThePatternKeepsItsLinks) {
+    std::string hostile;
+    for (int i = 0; i < 10000; ++i)
+        hostile += "&lt;a ";
+    ASSERT_EQ(hostile.size(), 60000u);
+    // A line break inside a quoted field does not end the row.
+    const std::string hostileRow =
+        "|*|<a href=\"\"http://x/2\"\">two</a>\r\n" + CleanDescription(hostile) + "|*|,2\r\n";
+    const std::string rows = "|*|<a href=\"\"http://x/1\"\">one</a>|*|,1\r\n"
+                             "|*|<A HREF=x>three</A>|*|,3\r\n" +
+                             hostileRow;
+    std::vector<std::string> lines;
+    const std::string result = ApplyHyperlinkPolicy(
+        rows, HyperlinkChoice::Remove, "", [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(result, "|*|one|*|,1\r\n|*|three|*|,3\r\n" + hostileRow);
+    EXPECT_EQ(lines, (std::vector<std::string>{"  根据设置，正在进行描述超链接处理……\r\n"_gbk,
+                                               "  描述超链接处理失败，描述保持不变\r\n"_gbk,
+                                               "  描述超链接处理完毕\r\n"_gbk}));
+}
