@@ -1,0 +1,18 @@
+#include "DialogsTests.h"
+
+#include <QApplication>
+#include <QTest>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    MessageBoxTest messageBox;
+    SplashWindowTest splash;
+    CompletionWindowTest completion;
+    ExitConfirmWindowTest exitConfirm;
+    PicturesTest pictures;
+    int failed = 0;
+    for (QObject* test : std::initializer_list<QObject*>{&messageBox, &splash, &completion,
+                                                         &exitConfirm, &pictures})
+        failed += QTest::qExec(test, argc, argv);
+    return failed == 0 ? 0 : 1;
+}
