@@ -1,5 +1,6 @@
 // tallowmere-cli collect: add-to-list and the listing crawl without a window. The list starts
-// as the rows of the list file when it exists and is written back to it. There is no hidden
+// as the rows of the list file when it exists; the rows collected are added at the end of the
+// file, and every other byte of it (notes, lines that are no rows) stays. There is no hidden
 // browser, so every listing page comes from the direct page fetch, without waiting cycles.
 //
 // Exit status: 0 done; 2 bad arguments; 3 the list file exists but cannot be read (it is left
@@ -15,6 +16,7 @@
 #include "settings/ServerSettings.h"
 #include "text/Gbk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -85,11 +87,16 @@ int RunCollectCommand(const std::vector<std::string>& args) {
     collect::NetPageSource pages;
     collect::Collector collector(list, {log, pages}, settings::LoadServerSettings(iniPath));
     collector.setMode(mode);
+    const std::size_t rowsBefore = list.count();
     collector.addToList(text::Utf8ToGbk(*address));
 
-    const collect::ListFileOutcome exported = collect::ExportListFile(list, *listPath);
-    if (!exported.done && !exported.message.empty()) {
-        PrintMessage(exported.message);
+    // The collector only appends, so the new rows are the ones after the rows of the file.
+    const std::vector<collect::ProductListRow>& rows = list.rows();
+    const std::vector<collect::ProductListRow> added(
+        rows.begin() + static_cast<std::ptrdiff_t>(std::min(rowsBefore, rows.size())), rows.end());
+    const collect::ListFileOutcome written = collect::AppendToListFile(*listPath, added);
+    if (!written.done && !written.message.empty()) {
+        PrintMessage(written.message);
         return 4;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "text/TextOps.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace collect {
@@ -45,13 +46,8 @@ std::vector<std::string_view> SplitLine(std::string_view line) {
     return parts;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-} // namespace
-
-std::string ListFileBytes(const std::vector<ProductListRow>& rows) {
+// Every row as name||identifier||price||address CR LF.
+std::string RowLines(const std::vector<ProductListRow>& rows) {
     std::string out;
     for (const ProductListRow& row : rows) {
         out += row.name;
@@ -63,7 +59,33 @@ std::string ListFileBytes(const std::vector<ProductListRow>& rows) {
         out += row.address;
         out += "\r\n";
     }
-    return LeftTrimSpaces(out);
+    return out;
+}
+
+ListFileOutcome WriteFailed() {
+    return {false, "宝贝列表导出失败，请检查保存路径是否正确！"_gbk, "信息："_gbk};
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+} // namespace
+
+std::string ListFileBytes(const std::vector<ProductListRow>& rows) {
+    return LeftTrimSpaces(RowLines(rows));
+}
+
+std::string AppendListFileRows(std::string_view fileBytes,
+                               const std::vector<ProductListRow>& rows) {
+    if (fileBytes.empty())
+        return ListFileBytes(rows);
+    std::string out(fileBytes);
+    if (out.back() == '\r')
+        out += '\n';
+    else if (out.back() != '\n')
+        out += "\r\n";
+    return out + RowLines(rows);
 }
 
 std::vector<ProductListRow> ParseListFile(std::string_view bytes) {
@@ -108,7 +130,22 @@ ListFileOutcome ExportListFile(const ProductList& list, const std::string& path)
     if (list.count() == 0)
         return {};
     if (!app::WriteFileAtomically(path, ListFileBytes(list.rows())))
-        return {false, "宝贝列表导出失败，请检查保存路径是否正确！"_gbk, "信息："_gbk};
+        return WriteFailed();
+    return {true, "宝贝列表已经成功导出！"_gbk, "信息："_gbk};
+}
+
+ListFileOutcome AppendToListFile(const std::string& path, const std::vector<ProductListRow>& rows) {
+    if (rows.empty())
+        return {};
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) {
+        std::error_code error;
+        if (std::filesystem::exists(path, error) || error)
+            return WriteFailed();
+        bytes.emplace();
+    }
+    if (!app::WriteFileAtomically(path, AppendListFileRows(*bytes, rows)))
+        return WriteFailed();
     return {true, "宝贝列表已经成功导出！"_gbk, "信息："_gbk};
 }
 

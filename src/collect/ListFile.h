@@ -16,6 +16,12 @@ namespace collect {
 // spaces (half-width and full-width) at the very start of the text removed.
 std::string ListFileBytes(const std::vector<ProductListRow>& rows);
 
+// The bytes of a list file with `rows` added at its end. Every byte of `fileBytes` stays; a last
+// line without its line end gets one (CR LF, or the LF after a lone CR) before the new rows. The
+// rows are written as ListFileBytes writes them, spaces at their start removed only when they
+// start the file.
+std::string AppendListFileRows(std::string_view fileBytes, const std::vector<ProductListRow>& rows);
+
 // The rows of a list file's bytes. Lines end at LF, a CR before it is dropped, the last line
 // may lack its end. A line becomes a row only when it splits at "||" into exactly four parts
 // (an empty part after the last separator does not count); other lines are skipped.
@@ -33,6 +39,11 @@ struct ListFileOutcome {
 // Export: nothing (no message) for an empty list; otherwise writes the file and reports
 // "宝贝列表已经成功导出！", or a failure message when the write failed.
 ListFileOutcome ExportListFile(const ProductList& list, const std::string& path);
+
+// Append: nothing (no message) without rows; otherwise reads the file as it is now (a missing
+// file is empty), writes it back with the rows added (AppendListFileRows) and reports like the
+// export. A file that exists but cannot be read is not written and reported as a failed write.
+ListFileOutcome AppendToListFile(const std::string& path, const std::vector<ProductListRow>& rows);
 
 // Import: reads the whole file first and replaces the list with its rows only when the file
 // could be read ("已经成功导入宝贝列表！"); a file that cannot be read leaves the list unchanged.

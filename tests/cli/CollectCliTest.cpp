@@ -191,11 +191,14 @@ TEST_F(CollectCliTest, CategoryWithoutProductsOrBehindTheLockPage) {
 }
 
 TEST_F(CollectCliTest, SingleProductsAreAddedToTheExistingList) {
-    // The existing list: a good line, a line with "||" inside a field (not read) and a last line
-    // without line end.
-    WriteFileBytes(list_, text::Utf8ToGbk("旧宝贝||1||2.00||http://a/offer/1.html\r\n"
-                                          "a||b||1||||x\r\n"
-                                          "末行||3||||http://a/offer/3.html"));
+    // The existing list: a good line, a line with "||" inside a field (not read as a row), a
+    // note, a row without address and a last line without line end. Every byte of it stays.
+    const std::string old = text::Utf8ToGbk("旧宝贝||1||2.00||http://a/offer/1.html\r\n"
+                                            "a||b||1||||x\r\n"
+                                            "备注：这些是旧的\r\n"
+                                            "无地址||2||3.00||\r\n"
+                                            "末行||3||||http://a/offer/3.html");
+    WriteFileBytes(list_, old);
     for (const std::string id : {"61010003", "61010004", "61010005"}) {
         const auto result = collect("single", url("/offer/" + id + ".html"));
         EXPECT_EQ(result.exitCode, 0);
@@ -204,12 +207,33 @@ TEST_F(CollectCliTest, SingleProductsAreAddedToTheExistingList) {
     const auto failed = collect("single", url("/offer/none.html"));
     EXPECT_EQ(Messages(failed.out),
               std::vector<std::string>{"  地址输入不正确，未识别到宝贝！\r\n"});
-    EXPECT_EQ(ListLines(list_),
-              (std::vector<std::string>{"旧宝贝||1||2.00||http://a/offer/1.html",
-                                        "末行||3||||http://a/offer/3.html",
-                                        ListLine("61010003", "", url("/offer/61010003.html")),
-                                        ListLine("61010004", "", url("/offer/61010004.html")),
-                                        ListLine("61010005", "", url("/offer/61010005.html"))}));
+    const std::string added = ListLine("61010003", "", url("/offer/61010003.html")) + "\r\n" +
+                              ListLine("61010004", "", url("/offer/61010004.html")) + "\r\n" +
+                              ListLine("61010005", "", url("/offer/61010005.html")) + "\r\n";
+    EXPECT_EQ(ReadFileBytes(list_), old + "\r\n" + text::Utf8ToGbk(added));
+}
+
+TEST_F(CollectCliTest, NothingCollectedLeavesTheFileUntouched) {
+    const std::string old = text::Utf8ToGbk("备注：没有宝贝的列表\r\n无地址||2||3.00||");
+    WriteFileBytes(list_, old);
+    collect("single", url("/offer/none.html"));
+    collect("list", url("/page/offerlist_105.htm"));
+    EXPECT_EQ(ReadFileBytes(list_), old);
+}
+
+TEST_F(CollectCliTest, CrawledRowsFollowTheNotesOfTheFile) {
+    const std::string notes = text::Utf8ToGbk("备注：店铺\r\n旧||1||2||http://a/offer/1.html\r\n");
+    WriteFileBytes(list_, notes);
+    const auto result = collect("list", url("/search/keywords=107"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // The row counts of the log include the row the file already held.
+    EXPECT_EQ(Messages(result.out), testing_support::CrawlLogLines("8", 1, {9}));
+    const std::string file = ReadFileBytes(list_);
+    ASSERT_EQ(file.substr(0, notes.size()), notes);
+    const std::vector<std::string> lines = ListLines(list_);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[2], ListLine("61070001", text::GbkToUtf8(simulator::ProductPrice("61070001")),
+                                 url("/offer/61070001.html")));
 }
 
 TEST_F(CollectCliTest, AddressesThatAreNotRecognised) {

@@ -53,6 +53,49 @@ TEST(ListFileTest, WritesFieldsInFileOrderWithCrLfAfterEveryLine) {
         EXPECT_EQ(ListFileBytes(c.rows), c.bytes) << c.what;
 }
 
+TEST(ListFileTest, AppendingKeepsEveryByteOfTheFile) {
+    const std::vector<ProductListRow> rows = {{"  new", "1", "a", "7"}, {"n2", "", "b", "8"}};
+    const std::string lines = "  new||7||1||a\r\nn2||8||||b\r\n";
+    struct Case {
+        const char* what;
+        std::string file, expected;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file is written as the export writes it", "", "new||7||1||a\r\nn2||8||||b\r\n"},
+        {"notes, rows without address and blank lines stay",
+         "备注：旧的列表\r\nold||1||2||\r\n\r\nx||2||||y\r\n"_gbk,
+         "备注：旧的列表\r\nold||1||2||\r\n\r\nx||2||||y\r\n"_gbk + lines},
+        {"a last line without its end gets CR LF", "x||2||||y", "x||2||||y\r\n" + lines},
+        {"a file of spaces is no empty file", "  ", "  \r\n" + lines},
+        {"LF line ends stay", "a\nb\n", "a\nb\n" + lines},
+        {"a lone CR at the end gets its LF", "a\r", "a\r\n" + lines},
+        {"a stray lead byte at the end stays as it is", "a\x81", "a\x81\r\n" + lines},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppendListFileRows(c.file, rows), c.expected) << c.what;
+    EXPECT_EQ(AppendListFileRows("a", {}), "a\r\n");
+}
+
+TEST(ListFileTest, AppendToTheFile) {
+    TempDir dir;
+    const std::vector<ProductListRow> rows = {{"n", "", "a", "1"}};
+    const std::string path = dir.file("list.txt");
+    EXPECT_FALSE(AppendToListFile(path, {}).done);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing to add: no file";
+
+    EXPECT_TRUE(AppendToListFile(path, rows).done) << "a missing file starts empty";
+    EXPECT_EQ(ReadFileBytes(path), "n||1||||a\r\n");
+    WriteFileBytes(path, "note");
+    EXPECT_TRUE(AppendToListFile(path, rows).done);
+    EXPECT_EQ(ReadFileBytes(path), "note\r\nn||1||||a\r\n");
+
+    for (const std::string& bad : {dir.path().string(), dir.file("missing/list.txt")}) {
+        const ListFileOutcome outcome = AppendToListFile(bad, rows);
+        EXPECT_FALSE(outcome.done) << bad;
+        EXPECT_EQ(outcome.message, "宝贝列表导出失败，请检查保存路径是否正确！"_gbk) << bad;
+    }
+}
+
 TEST(ListFileTest, ReadsLinesOfExactlyFourParts) {
     // Not GBK: kept as it is. (A lead byte right before "||" would pair with the first "|", as
     // in 亅, whose second byte is "|".)
