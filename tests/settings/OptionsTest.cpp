@@ -4,8 +4,13 @@
 #include "text/Gbk.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace settings;
 using namespace text::literals;
@@ -118,29 +123,42 @@ TEST(Options, SaveStopsAtItsValidationMessages) {
     EXPECT_EQ(IniFile::Read(path, "DL_PIC", "fall"), "2");
 }
 
+// A write that fails is reported, never praised. Root ignores permission bits, so the cases that
+// fail for every user come first and always run.
 TEST(Options, AFailedWriteIsReportedNotPraised) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
-    OptionsForm form;
-    form.failureChoice = "删除图片"_gbk;
-    ProgramOptions values;
-    const SaveOutcome outcome = SaveOptions(dir.file("options.ini"), form, values);
-    chmod(dir.path().c_str(), 0700);
-    EXPECT_FALSE(outcome.saved);
-    EXPECT_EQ(outcome.message, "配置保存失败！"_gbk);
-}
-
-TEST(Options, AFailedWriteIsReportedEvenForRoot) {
-    TempDir dir;
-    // A folder where the options file should be cannot be replaced by a file.
-    ASSERT_EQ(mkdir(dir.file("options.ini").c_str(), 0700), 0);
-    OptionsForm form;
-    form.failureChoice = "删除图片"_gbk;
-    ProgramOptions values;
-    const SaveOutcome outcome = SaveOptions(dir.file("options.ini"), form, values);
-    EXPECT_FALSE(outcome.saved);
-    EXPECT_EQ(outcome.message, "配置保存失败！"_gbk);
-    EXPECT_EQ(outcome.title, "提示"_gbk);
+    struct Case {
+        const char* what;
+        std::function<std::string(const TempDir&)> prepare; // gives the options file's path
+    };
+    const std::vector<Case> cases = {
+        {"a folder where the file should be",
+         [](const TempDir& dir) {
+             std::filesystem::create_directory(dir.file("options.ini"));
+             return dir.file("options.ini");
+         }},
+        {"a path under a regular file",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.file("options"), "a file, not a folder");
+             return dir.file("options/options.ini");
+         }},
+        {"a read-only folder (not for root)",
+         [](const TempDir& dir) {
+             chmod(dir.path().c_str(), 0500);
+             return dir.file("options.ini");
+         }},
+    };
+    for (const Case& c : cases) {
+        if (geteuid() == 0 && std::string_view(c.what).ends_with("(not for root)"))
+            continue;
+        TempDir dir;
+        const std::string path = c.prepare(dir);
+        OptionsForm form;
+        form.failureChoice = "删除图片"_gbk;
+        ProgramOptions values;
+        const SaveOutcome outcome = SaveOptions(path, form, values);
+        chmod(dir.path().c_str(), 0700);
+        EXPECT_FALSE(outcome.saved) << c.what;
+        EXPECT_EQ(outcome.message, "配置保存失败！"_gbk) << c.what;
+        EXPECT_EQ(outcome.title, "提示"_gbk) << c.what;
+    }
 }
