@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures (once) and builds the project in DIR with Ninja.
+# build.sh DIR [cmake options...]: configures the project in DIR with Ninja and builds it.
+# Every call configures again with its own options (cheap when nothing changed), so options
+# given later take effect. A folder configured with another C++ compiler than this call wants
+# (CXX, or -DCMAKE_CXX_COMPILER=..., or CMake's default c++) is wiped and configured anew.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
-if [[ ! -f "$dir/build.ninja" ]]; then
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+
+# The compiler this call wants, as a full path.
+wanted=${CXX:-c++}
+for option in "$@"; do
+    case $option in
+    -DCMAKE_CXX_COMPILER=* | -DCMAKE_CXX_COMPILER:*=*) wanted=${option#*=} ;;
+    esac
+done
+wanted_path=$(command -v "$wanted" || true)
+
+cache="$dir/CMakeCache.txt"
+if [[ -f "$cache" && -n "$wanted_path" ]]; then
+    configured=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+    if [[ -n "$configured" &&
+        "$(realpath -- "$configured" 2>/dev/null)" != "$(realpath -- "$wanted_path")" ]]; then
+        # Only a build folder of its own: never the sources or a folder that holds them.
+        case "$PWD/" in
+        "$(realpath -- "$dir")"/*)
+            echo "$dir holds the sources; it is not wiped" >&2
+            exit 1
+            ;;
+        esac
+        echo "$dir was configured with $configured; configuring anew with $wanted_path"
+        rm -rf -- "$dir"
+    fi
 fi
+
+cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -- -j"$(nproc)"

@@ -11,10 +11,13 @@ packages=(
     xvfb xauth trayer
 )
 
+# One query for all of them; a package dpkg does not know is missing too. No version is pinned:
+# whatever the release's archive holds is what we build against.
+installed=$(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+    sed -n 's/^install ok installed //p' || true)
 missing=()
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+    grep -qxF -- "$package" <<<"$installed" || missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -7,27 +7,33 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs=$(nproc)
+# A test without a time-out of its own is stopped after this many seconds: a deadlock fails the
+# run instead of hanging it.
+timeout=300
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 
 echo "== Build and test (RelWithDebInfo)"
 scripts/build.sh build -DTALLOWMERE_BUILD_BENCHMARKS=ON
-ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summary"
+ctest --test-dir build --output-on-failure --timeout "$timeout" -j"$jobs" | tee -a "$summary"
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=address
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee -a "$summary"
+    ctest --test-dir build-asan --output-on-failure --timeout "$timeout" -j"$jobs" |
+    tee -a "$summary"
 
 echo "== Tests labelled 'threads' under ThreadSanitizer"
-scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=thread
+scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=thread \
+    -DTALLOWMERE_BUILD_GUI=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads --no-tests=ignore |
+    ctest --test-dir build-tsan --output-on-failure --timeout "$timeout" -j"$jobs" -L threads \
+    --no-tests=ignore |
     tee -a "$summary"
 
 echo "== Short fuzzing run over the seed corpora"
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DTALLOWMERE_BUILD_FUZZERS=ON \
-    -DTALLOWMERE_BUILD_TESTS=OFF
+    -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_GUI=OFF
 scripts/fuzz-smoke.sh build-fuzz
 
 # Every stage passed (set -e and pipefail stop at the first failure): one closing count.
