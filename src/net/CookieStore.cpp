@@ -1,5 +1,6 @@
 #include "net/CookieStore.h"
 
+#include "app/FileWrite.h"
 #include "net/CurlGlobal.h"
 #include "text/TextOps.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace net {
@@ -194,34 +196,13 @@ void CreateParentFolders(const std::string& file) {
     }
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-    CreateParentFolders(path);
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, 0600) == 0;
-    for (std::size_t written = 0; ok && written < content.size();) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
+constexpr std::string_view kFileHeader = "# Netscape HTTP Cookie File\n";
 
 } // namespace
 
 CookieStore& CookieStore::instance() {
     // Never destroyed: fetch threads abandoned at a time-out may still use it while the
-    // process ends.
+    // process ends, and so may the saver.
     static CookieStore* store = new CookieStore();
     return *store;
 }
@@ -252,38 +233,61 @@ void CookieStore::attach(CURL* easy) {
 }
 
 bool CookieStore::openFile(const std::string& path) {
-    std::lock_guard<std::mutex> guard(controlMutex_);
-    if (path.empty()) {
-        path_.clear();
-        return true;
-    }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode))
-            return false;
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-            return false;
-        // A file that others could read is narrowed to its owner before it is used.
-        if ((info.st_mode & 077) != 0)
-            ::chmod(path.c_str(), 0600);
-        std::string line;
-        while (std::getline(file, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            bool comment = !line.empty() && line.front() == '#' &&
-                           line.compare(0, kHttpOnlyPrefix.size(), kHttpOnlyPrefix) != 0;
-            if (!line.empty() && !comment)
-                curl_easy_setopt(control_, CURLOPT_COOKIELIST, line.c_str());
+    {
+        std::lock_guard<std::mutex> fileGuard(fileMutex_);
+        std::string earlier = filePath();
+        // Changes not saved yet belong to the file that was open so far.
+        if (!earlier.empty() && !path.empty() && earlier == path)
+            earlier.clear();
+        if (!earlier.empty())
+            writeTo(earlier);
+        const bool wasEmpty = list().empty();
+        std::unique_lock<std::mutex> guard(controlMutex_);
+        if (!path.empty()) {
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0) {
+                if (!S_ISREG(info.st_mode))
+                    return false;
+                std::ifstream file(path, std::ios::binary);
+                if (!file)
+                    return false;
+                // A file that others could read is narrowed to its owner before it is used.
+                if ((info.st_mode & 077) != 0)
+                    ::chmod(path.c_str(), 0600);
+                std::string line;
+                while (std::getline(file, line)) {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    bool comment = !line.empty() && line.front() == '#' &&
+                                   line.compare(0, kHttpOnlyPrefix.size(), kHttpOnlyPrefix) != 0;
+                    if (!line.empty() && !comment)
+                        curl_easy_setopt(control_, CURLOPT_COOKIELIST, line.c_str());
+                }
+            }
         }
+        path_ = path;
+        guard.unlock();
+        // What the new file holds, as far as it matters: the cookies just read, or nothing
+        // when the store held others before (the next save writes them all).
+        written_ = wasEmpty ? fileContent() : std::string();
     }
-    path_ = path;
+    if (!path.empty())
+        startSaver();
+    changed();
     return true;
 }
 
 std::string CookieStore::filePath() const {
     std::lock_guard<std::mutex> guard(controlMutex_);
     return path_;
+}
+
+void CookieStore::addLine(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> guard(controlMutex_);
+        curl_easy_setopt(control_, CURLOPT_COOKIELIST, line.c_str());
+    }
+    changed();
 }
 
 bool CookieStore::setCookie(std::string_view address, std::string_view name,
@@ -294,9 +298,18 @@ bool CookieStore::setCookie(std::string_view address, std::string_view name,
     if (!IsHostName(parts.host) || !IsCookieName(cookie.name) ||
         !ReadCookieData(parts, data, cookie))
         return false;
-    std::lock_guard<std::mutex> guard(controlMutex_);
-    curl_easy_setopt(control_, CURLOPT_COOKIELIST, NetscapeLine(cookie).c_str());
-    saveLocked();
+    addLine(NetscapeLine(cookie));
+    return true;
+}
+
+bool CookieStore::putCookie(const StoredCookie& cookie) {
+    StoredCookie filed = cookie;
+    filed.domain = text::ToLowerAscii(filed.domain);
+    if (!IsHostName(filed.domain) || !IsCookieName(filed.name) || !IsCookieValue(filed.value) ||
+        filed.path.empty() || filed.path.front() != '/' || !IsCookieValue(filed.path) ||
+        filed.expires < 0)
+        return false;
+    addLine(NetscapeLine(filed));
     return true;
 }
 
@@ -317,36 +330,103 @@ std::vector<StoredCookie> CookieStore::list() const {
 }
 
 void CookieStore::clear() {
-    std::lock_guard<std::mutex> guard(controlMutex_);
-    curl_easy_setopt(control_, CURLOPT_COOKIELIST, "ALL");
-    saveLocked();
+    {
+        std::lock_guard<std::mutex> guard(controlMutex_);
+        curl_easy_setopt(control_, CURLOPT_COOKIELIST, "ALL");
+    }
+    changed();
 }
 
 bool CookieStore::save() {
-    std::lock_guard<std::mutex> guard(controlMutex_);
-    return saveLocked();
+    {
+        std::lock_guard<std::mutex> guard(saveMutex_);
+        dirty_ = false;
+    }
+    return writeFile();
+}
+
+void CookieStore::setSaveInterval(std::chrono::milliseconds interval) {
+    std::lock_guard<std::mutex> guard(saveMutex_);
+    saveInterval_ = interval;
+    saveWake_.notify_all();
+}
+
+void CookieStore::setChangeListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> guard(listenerMutex_);
+    listener_ = std::move(listener);
 }
 
 void CookieStore::receivedCookies() {
-    std::lock_guard<std::mutex> guard(controlMutex_);
-    saveLocked();
+    changed();
 }
 
-bool CookieStore::saveLocked() {
-    if (path_.empty())
-        return true;
-    curl_slist* lines = nullptr;
-    if (curl_easy_getinfo(control_, CURLINFO_COOKIELIST, &lines) != CURLE_OK)
-        return false;
-    std::string content = "# Netscape HTTP Cookie File\n";
-    long long now = Now();
-    for (curl_slist* line = lines; line != nullptr; line = line->next) {
-        StoredCookie cookie;
-        if (ParseNetscapeLine(line->data, cookie) && cookie.expires > now)
-            content.append(line->data).append("\n");
+void CookieStore::changed() {
+    {
+        std::lock_guard<std::mutex> guard(saveMutex_);
+        if (saverRunning_) {
+            dirty_ = true;
+            saveWake_.notify_all();
+        }
     }
-    curl_slist_free_all(lines);
-    return WriteWholeFile(path_, content);
+    std::lock_guard<std::mutex> guard(listenerMutex_);
+    if (listener_)
+        listener_();
+}
+
+void CookieStore::startSaver() {
+    std::lock_guard<std::mutex> guard(saveMutex_);
+    if (saverRunning_)
+        return;
+    saverRunning_ = true;
+    std::thread([this] { saverLoop(); }).detach();
+    // The last changes reach the file when the program ends normally.
+    std::atexit([] { CookieStore::instance().save(); });
+}
+
+void CookieStore::saverLoop() {
+    std::unique_lock<std::mutex> lock(saveMutex_);
+    for (;;) {
+        saveWake_.wait(lock, [this] { return dirty_; });
+        // The changes of one interval are written together; a save() meanwhile takes them.
+        // The interval is read anew at every wake, so a shorter one set meanwhile counts.
+        const auto since = std::chrono::steady_clock::now();
+        while (dirty_ && std::chrono::steady_clock::now() < since + saveInterval_)
+            saveWake_.wait_until(lock, since + saveInterval_);
+        if (!dirty_)
+            continue;
+        dirty_ = false;
+        lock.unlock();
+        writeFile();
+        lock.lock();
+    }
+}
+
+std::string CookieStore::fileContent() const {
+    std::string content(kFileHeader);
+    long long now = Now();
+    for (const StoredCookie& cookie : list()) {
+        if (cookie.expires > now)
+            content.append(NetscapeLine(cookie)).append("\n");
+    }
+    return content;
+}
+
+bool CookieStore::writeFile() {
+    std::lock_guard<std::mutex> fileGuard(fileMutex_);
+    return writeTo(filePath());
+}
+
+bool CookieStore::writeTo(const std::string& path) {
+    if (path.empty())
+        return true;
+    std::string content = fileContent();
+    if (content == written_)
+        return true;
+    CreateParentFolders(path);
+    if (!app::WriteFileAtomically(path, content, app::FileAccess::OwnerOnly))
+        return false;
+    written_ = std::move(content);
+    return true;
 }
 
 std::string DefaultCookieFilePath() {

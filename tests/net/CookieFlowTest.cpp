@@ -165,6 +165,7 @@ TEST_F(CookieFlowTest, StoreFileOutlivesARestart) {
     RawPeer peer(Answer(Response("ok", "Set-Cookie: lasting=1; max-age=3600\r\n"
                                        "Set-Cookie: session=2; path=/\r\n")));
     EXPECT_EQ(ByTimedFetch(peer.url("/")), "ok");
+    ASSERT_TRUE(net::CookieStore::instance().save());
     std::string saved = testing_support::ReadFileBytes(path);
     EXPECT_NE(saved.find("\tlasting\t1"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("session"), std::string::npos) << saved;

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace net;
 using testing_support::ReadFileBytes;
@@ -23,8 +27,10 @@ protected:
         store().clear();
     }
     void TearDown() override {
+        store().setChangeListener({});
         store().openFile("");
         store().clear();
+        store().setSaveInterval(std::chrono::seconds(2));
     }
     static CookieStore& store() { return CookieStore::instance(); }
 
@@ -126,6 +132,7 @@ TEST_F(CookieStoreTest, PersistsOnlyLastingCookiesToAPrivateFile) {
     EXPECT_EQ(store().filePath(), path);
     ASSERT_TRUE(store().setCookie("http://example.com", "lasting", "1; max-age=3600"));
     ASSERT_TRUE(store().setCookie("http://example.com", "session", "2"));
+    ASSERT_TRUE(store().save());
 
     std::string content = ReadFileBytes(path);
     EXPECT_NE(content.find("\tlasting\t1"), std::string::npos) << content;
@@ -135,7 +142,108 @@ TEST_F(CookieStoreTest, PersistsOnlyLastingCookiesToAPrivateFile) {
 
     // Removing a cookie removes it from the file too.
     ASSERT_TRUE(store().setCookie("http://example.com", "lasting", "1; max-age=0"));
+    ASSERT_TRUE(store().save());
     EXPECT_EQ(ReadFileBytes(path).find("lasting"), std::string::npos);
+}
+
+TEST_F(CookieStoreTest, ManyCookiesAreSavedInOneWrite) {
+    TempDir dir;
+    std::string path = dir.file("cookies.txt");
+    // A long interval: nothing but save() writes during this test.
+    store().setSaveInterval(std::chrono::seconds(30));
+    ASSERT_TRUE(store().openFile(path));
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(
+            store().setCookie("http://example.com", "c" + std::to_string(i), "v; max-age=3600"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "written once per cookie";
+    ASSERT_TRUE(store().save());
+    std::string content = ReadFileBytes(path);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_NE(content.find("\tc" + std::to_string(i) + "\tv"), std::string::npos) << i;
+    EXPECT_EQ(ModeOf(path), 0600);
+
+    // Session cookies alone leave the file as it is.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(store().setCookie("http://example.com", "session", "1"));
+    ASSERT_TRUE(store().save());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Opening another file first saves the changes of the one open so far.
+    ASSERT_TRUE(store().setCookie("http://example.com", "late", "1; max-age=3600"));
+    ASSERT_TRUE(store().openFile(dir.file("other.txt")));
+    EXPECT_NE(ReadFileBytes(path).find("\tlate\t1"), std::string::npos);
+    // The one file in the folder besides the new one: no temporary file is left behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"cookies.txt"});
+}
+
+TEST_F(CookieStoreTest, TheSaverWritesWithoutBeingAsked) {
+    TempDir dir;
+    std::string path = dir.file("cookies.txt");
+    store().setSaveInterval(std::chrono::milliseconds(20));
+    ASSERT_TRUE(store().openFile(path));
+    ASSERT_TRUE(store().setCookie("http://example.com", "kept", "1; max-age=3600"));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(ReadFileBytes(path).find("\tkept\t1"), std::string::npos);
+}
+
+TEST_F(CookieStoreTest, PutCookieFilesTheCookieAsItStands) {
+    int changes = 0;
+    store().setChangeListener([&changes] { ++changes; });
+    StoredCookie cookie;
+    cookie.domain = "Shop.Example.com";
+    cookie.includeSubdomains = true;
+    cookie.path = "/member";
+    cookie.secure = true;
+    cookie.httpOnly = true;
+    cookie.expires = 1924992000;
+    cookie.name = "sid";
+    cookie.value = "a=b";
+    ASSERT_TRUE(store().putCookie(cookie));
+    std::optional<StoredCookie> filed = Find("sid");
+    ASSERT_TRUE(filed.has_value());
+    EXPECT_EQ(filed->domain, "shop.example.com");
+    EXPECT_TRUE(filed->includeSubdomains);
+    EXPECT_EQ(filed->path, "/member");
+    EXPECT_TRUE(filed->secure);
+    EXPECT_TRUE(filed->httpOnly);
+    EXPECT_EQ(filed->expires, 1924992000);
+    EXPECT_EQ(filed->value, "a=b");
+    EXPECT_EQ(changes, 1);
+
+    struct Bad {
+        const char* what;
+        std::function<void(StoredCookie&)> spoil;
+    } bad[] = {
+        {"no domain", [](StoredCookie& c) { c.domain.clear(); }},
+        {"space in the domain", [](StoredCookie& c) { c.domain = "a b.com"; }},
+        {"no name", [](StoredCookie& c) { c.name.clear(); }},
+        {"line break in the value", [](StoredCookie& c) { c.value = "1\r\nx"; }},
+        {"relative path", [](StoredCookie& c) { c.path = "member"; }},
+        {"tab in the path", [](StoredCookie& c) { c.path = "/a\tb"; }},
+    };
+    for (const Bad& b : bad) {
+        StoredCookie spoilt = cookie;
+        spoilt.name = "other";
+        b.spoil(spoilt);
+        EXPECT_FALSE(store().putCookie(spoilt)) << b.what;
+    }
+    EXPECT_EQ(store().list().size(), 1u);
+
+    // An expiry in the past removes it.
+    cookie.expires = 1;
+    ASSERT_TRUE(store().putCookie(cookie));
+    EXPECT_FALSE(Find("sid").has_value());
+    EXPECT_EQ(changes, 2);
+
+    store().setChangeListener({});
+    ASSERT_TRUE(store().setCookie("http://example.com", "quiet", "1"));
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(CookieStoreTest, LoadsAFileAndNarrowsItsMode) {
