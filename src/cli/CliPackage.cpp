@@ -1,8 +1,10 @@
 // tallowmere-cli package: the package run without windows.
 //
 // Exit status: 0 the package file was written; 2 bad arguments or input (the reason on standard
-// error); 3 no API credentials could be loaded; 4 writing the package file failed; 130 the run
-// was interrupted (nothing written, the list left as it was).
+// error); 3 no API credentials could be loaded; 4 writing the package file failed; 5 the
+// remaining list could not be written; 130 the run was interrupted before its package was
+// written (no package file; the pictures of finished products stay, the remaining list holds
+// every product).
 
 #include "app/FileWrite.h"
 #include "app/ProgramPaths.h"
@@ -22,7 +24,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 namespace cli {
 namespace {
@@ -80,34 +81,44 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     if (list.count() == 0)
         return Fail("the list " + *listPath + " holds no products; nothing to do", 2);
 
-    CliRunHost host(list, packagePath, parts.saveDirectory + parts.packageBaseName, form, values);
+    CliRunHost host;
+    auto runSettings = std::make_shared<package::RunSettings>(package::RunSettingsFromOptions(
+        form, values, packagePath, parts.saveDirectory + parts.packageBaseName));
     package::RunConfig config;
     config.credentials = credentials;
     config.gatewayHost = server.gateway;
-    package::PackageRun run(host, config);
+    package::PackageRun run(list, host, runSettings, config);
 
     interrupted = false;
     auto previousInt = std::signal(SIGINT, Interrupt);
     auto previousTerm = std::signal(SIGTERM, Interrupt);
     const bool started = run.start();
-    while (started && run.isRunning() && !interrupted)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (interrupted)
-        run.stop();
-    run.waitForWorkers();
+    // The main thread runs what the workers hand it until the run has ended or was stopped. A
+    // stop aborts the transfers in flight, so it takes effect at once; a run that is already
+    // writing its package cannot be stopped and is waited for.
+    bool stopRequested = false;
+    while (started && !host.ended() && run.isRunning()) {
+        if (interrupted && !stopRequested) {
+            run.stop();
+            stopRequested = true;
+        }
+        host.runPending(std::chrono::milliseconds(50));
+    }
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
+    package::WaitForPackageWorkers(std::chrono::seconds(2));
     if (!started)
         return 2; // the run's own message is on standard error
 
+    // The products left in the list: the failed ones, or all of them after a stop.
     if (const auto remaining = arguments.get("remaining")) {
         if (!app::WriteFileAtomically(*remaining, collect::ListFileBytes(list.rows())))
-            std::fprintf(stderr, "cannot write the remaining list %s\n", remaining->c_str());
+            return Fail("cannot write the remaining list " + *remaining, 5);
     }
-    if (interrupted)
-        return Fail("interrupted: no package was written", 130);
     const auto completion = host.completion();
-    return completion && completion->packageWritten ? 0 : 4;
+    if (!completion)
+        return Fail("interrupted: no package was written", 130);
+    return completion->packageWritten ? 0 : 4;
 }
 
 } // namespace cli

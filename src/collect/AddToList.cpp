@@ -17,9 +17,17 @@ bool Contains(const std::string& text, std::string_view marker) {
 
 } // namespace
 
-void Collector::addToList(const std::string& typedAddress) {
+bool Collector::addToList(const std::string& typedAddress) {
+    if (busy_)
+        return false;
     if (TrimSpaces(typedAddress).empty())
-        return;
+        return true;
+    busy_ = true;
+    cancellation_ = std::make_unique<net::Cancellation>();
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{busy_};
     crawl_.kind = 0;
     crawl_.key.clear();
     switch (mode_) {
@@ -37,10 +45,14 @@ void Collector::addToList(const std::string& typedAddress) {
         crawlListing(1);
         break;
     }
+    return true;
 }
 
 void Collector::addSingleProduct(const std::string& address) {
-    const std::string page = PageText(host_.pages.productPage(address));
+    const std::string page =
+        PageText(host_.pages.productPage(address, host_.pump, cancellation_.get()));
+    if (cancelled())
+        return;
     const std::string offerId = TextBetween(page, "offer_id:\"", "\",");
     std::string title;
     if (!TrimSpaces(offerId).empty()) {
@@ -66,6 +78,8 @@ void Collector::addShop(const std::string& address) {
     }
     const std::string page =
         PageText(browserPageFetch("http://" + crawl_.shopHost + "/page/offerlist.htm"));
+    if (cancelled())
+        return;
     if (page.empty()) {
         log(rejected);
         return;
@@ -111,6 +125,8 @@ void Collector::addCategory(const std::string& address) {
         return;
     }
     const std::string page = PageText(browserPageFetch(address));
+    if (cancelled())
+        return;
     if (page.empty()) {
         log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
         return;

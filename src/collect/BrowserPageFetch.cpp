@@ -15,9 +15,9 @@ std::string Collector::browserPageFetch(const std::string& address) {
         browser->navigate(address);
         const std::string lockPage = "http://" + server_.securityHost;
         for (int cycles = 1;; ++cycles) {
-            for (int i = 0; i < wait_.pausesPerCycle; ++i)
+            for (int i = 0; i < wait_.pausesPerCycle && !cancelled(); ++i)
                 Pause(host_.pump, wait_.pauseMilliseconds);
-            if (cycles >= wait_.maximumCycles)
+            if (cycles >= wait_.maximumCycles || cancelled())
                 break;
             pumpEvents();
             if (text::FindExact(browser->location(), lockPage) != std::string::npos) {
@@ -30,10 +30,10 @@ std::string Collector::browserPageFetch(const std::string& address) {
         }
         document = browser->serializedDocument();
     }
-    if (!document.empty())
+    if (!document.empty() || cancelled())
         return document;
     std::string url = address;
-    return host_.pages.listingPage(url, host_.pump);
+    return host_.pages.listingPage(url, host_.pump, cancellation_.get());
 }
 
 } // namespace collect

@@ -41,14 +41,18 @@ public:
 };
 
 // The direct fetches: the product page, and a listing page when the browser yields nothing.
+// Both keep `pump` alive while they wait, and give up at once (empty bytes) when
+// `cancellation` is cancelled.
 class PageSource {
 public:
     virtual ~PageSource() = default;
     // GET on a thread of its own with the single-product time-out; empty bytes on failure.
-    virtual std::string productPage(const std::string& address) = 0;
-    // GET that keeps `pump` alive while it waits; "http://" is put in front of an address
-    // without a scheme. On time-out the page is the time-out text.
-    virtual std::string listingPage(std::string& address, net::EventPump* pump) = 0;
+    virtual std::string productPage(const std::string& address, net::EventPump* pump,
+                                    net::Cancellation* cancellation) = 0;
+    // GET of a listing page; "http://" is put in front of an address without a scheme. On
+    // time-out the page is the time-out text.
+    virtual std::string listingPage(std::string& address, net::EventPump* pump,
+                                    net::Cancellation* cancellation) = 0;
 };
 
 struct CollectHost {

@@ -1,11 +1,24 @@
 #include "collect/Collector.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace collect {
 
 Collector::Collector(ProductList& list, CollectHost host, settings::ServerSettings server,
                      BrowserWait wait)
     : list_(list), host_(host), server_(std::move(server)), wait_(wait),
-      extractor_(server_.taobaoItemHost) {}
+      extractor_(std::make_shared<const ListingExtractor>(server_.taobaoItemHost)) {}
+
+void Collector::cancel() {
+    if (cancellation_)
+        cancellation_->cancel();
+}
+
+bool Collector::cancelled() const {
+    return cancellation_ && cancellation_->cancelled();
+}
 
 void Collector::log(const std::string& message) {
     host_.log.log(message);
@@ -19,6 +32,25 @@ void Collector::pumpEvents() {
 void Collector::showRowCount() {
     if (host_.countView)
         host_.countView->showRowCount(list_.count());
+}
+
+ListingExtract Collector::extractOffWindow(const std::string& page) {
+    if (!host_.pump)
+        return extractor_->extract(page);
+    // A hostile page can keep the patterns busy for many seconds: the search runs on a thread
+    // of its own while the window stays alive. A cancelled collection stops waiting for it; the
+    // thread finishes on its own copies.
+    std::packaged_task<ListingExtract()> search(
+        [extractor = extractor_, page]() { return extractor->extract(page); });
+    std::future<ListingExtract> result = search.get_future();
+    std::thread(std::move(search)).detach();
+    constexpr std::chrono::milliseconds kPumpInterval(15);
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        if (cancelled())
+            return {};
+        host_.pump->waitFor(kPumpInterval);
+    }
+    return result.get();
 }
 
 } // namespace collect

@@ -2,16 +2,20 @@
 // Collection of products into the list: add-to-list in the current collection mode, the
 // listing crawl that follows it, and the page loads both use.
 //
-// Everything runs on the calling (user-interface) thread. While pages load, the host's event
-// pump keeps the window alive, so other commands may change the list or start another
-// add-to-list meanwhile; the collector only appends rows and reads the row count.
+// Everything runs on the calling (user-interface) thread. While pages load and listing pages
+// are searched, the host's event pump keeps the window alive, so other commands may change the
+// list meanwhile; the collector only appends rows and reads the row count. An add-to-list
+// that arrives through the pump while one is running is refused; cancel() ends the running
+// one at its next wait (the host calls it when it ends).
 
 #include "collect/CollectHost.h"
 #include "collect/ListingCrawl.h"
 #include "collect/ListingExtractor.h"
 #include "collect/ProductList.h"
+#include "net/Cancellation.h"
 #include "settings/ServerSettings.h"
 
+#include <memory>
 #include <string>
 
 namespace collect {
@@ -35,8 +39,13 @@ public:
 
     // Reads `typedAddress` in the light of the current mode: adds one product, or recognises a
     // shop or category listing, reports its product and page counts and crawls its pages.
-    // Every failure is one log line and leaves the list as it was.
-    void addToList(const std::string& typedAddress);
+    // Every failure is one log line and leaves the list as it was. False, doing nothing, when
+    // a collection is running already.
+    bool addToList(const std::string& typedAddress);
+    bool busy() const { return busy_; }
+    // Ends the running collection at its next wait: a fetch in flight is abandoned, no page is
+    // read any more and no row is added.
+    void cancel();
 
     // Reads listing pages crawl().pagesRead + 1 to crawl().pageTotal and appends their
     // products. `threadNumber` appears in the log lines only.
@@ -54,14 +63,19 @@ private:
     void log(const std::string& message);
     void pumpEvents();
     void showRowCount();
+    bool cancelled() const;
+    ListingExtract extractOffWindow(const std::string& page);
 
     ProductList& list_;
     CollectHost host_;
     const settings::ServerSettings server_;
     const BrowserWait wait_;
-    const ListingExtractor extractor_;
+    // Shared with a search still running on its own thread after a cancel.
+    const std::shared_ptr<const ListingExtractor> extractor_;
     CollectionMode mode_ = CollectionMode::None;
     ListingCrawl crawl_;
+    bool busy_ = false;
+    std::unique_ptr<net::Cancellation> cancellation_; // the running collection's
 };
 
 } // namespace collect

@@ -16,19 +16,22 @@ void Collector::crawlListing(int threadNumber) {
     const std::string thread = kThread + std::to_string(threadNumber);
     // The record is read afresh on every page: another add-to-list started while this one
     // waited for a page rewrites it.
-    while (crawl_.pagesRead < crawl_.pageTotal) {
+    while (crawl_.pagesRead < crawl_.pageTotal && !cancelled()) {
         const long long number = ++crawl_.pagesRead;
         const std::string page =
             text::PageText(browserPageFetch(ListingPageAddress(mode_, crawl_, number)));
         pumpEvents();
+        if (cancelled())
+            break;
         log(thread + kReading + std::to_string(number) + " /" + std::to_string(crawl_.pageTotal) +
             kPage);
 
-        const ListingExtract extract = extractor_.extract(CutAtPager(page));
-        for (const ProductListRow& row : extract.rows) {
-            list_.append(row);
-            pumpEvents();
-        }
+        ListingExtract extract = extractOffWindow(std::string(CutAtPager(page)));
+        if (cancelled())
+            break;
+        // One append for the whole page: a view follows the list with one change per page.
+        list_.append(std::move(extract.rows));
+        pumpEvents();
         log(thread + kExtracted + std::to_string(list_.count()) + kProducts);
         showRowCount();
         if (crawl_.pagesRead == crawl_.pageTotal)

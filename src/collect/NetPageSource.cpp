@@ -1,13 +1,20 @@
 #include "collect/NetPageSource.h"
 
+#include "net/TimedFetch.h"
+
 namespace collect {
 
-std::string NetPageSource::productPage(const std::string& address) {
-    return net::TimedFetch(address, productSeconds_);
+std::string NetPageSource::productPage(const std::string& address, net::EventPump* pump,
+                                       net::Cancellation* cancellation) {
+    net::FetchRequest request;
+    request.url = address;
+    return net::TimedFetch(request, net::TimedFetchTimeout(productSeconds_), cancellation, pump)
+        .body;
 }
 
-std::string NetPageSource::listingPage(std::string& address, net::EventPump* pump) {
-    return net::PageFetch(address, pump, listingSeconds_);
+std::string NetPageSource::listingPage(std::string& address, net::EventPump* pump,
+                                       net::Cancellation* cancellation) {
+    return net::PageFetch(address, pump, listingSeconds_, cancellation);
 }
 
 } // namespace collect

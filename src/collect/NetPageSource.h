@@ -14,8 +14,10 @@ public:
     explicit NetPageSource(int productSeconds = 0, std::optional<int> listingSeconds = {})
         : productSeconds_(productSeconds), listingSeconds_(listingSeconds) {}
 
-    std::string productPage(const std::string& address) override;
-    std::string listingPage(std::string& address, net::EventPump* pump) override;
+    std::string productPage(const std::string& address, net::EventPump* pump,
+                            net::Cancellation* cancellation) override;
+    std::string listingPage(std::string& address, net::EventPump* pump,
+                            net::Cancellation* cancellation) override;
 
 private:
     int productSeconds_;

@@ -6,13 +6,11 @@
 namespace collect {
 
 void Pause(net::EventPump* pump, int milliseconds) {
+    const std::chrono::milliseconds duration(milliseconds);
     if (pump)
-        pump->processPendingEvents();
-    std::thread sleeper(
-        [milliseconds] { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
-    sleeper.join();
-    if (pump)
-        pump->processPendingEvents();
+        pump->waitFor(duration);
+    else
+        std::this_thread::sleep_for(duration);
 }
 
 } // namespace collect

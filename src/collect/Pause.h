@@ -1,6 +1,6 @@
 #pragma once
-// A short wait that keeps the window alive: pending events are processed before and after a
-// sleep on a short-lived thread of its own.
+// A short wait that keeps the window alive: the pump processes events throughout; without a
+// pump the calling thread sleeps.
 
 #include "net/Fetch.h"
 

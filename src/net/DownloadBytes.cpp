@@ -1,5 +1,6 @@
 // The plain GET of a picture on the calling thread.
 
+#include "net/Cancellation.h"
 #include "net/CookieStore.h"
 #include "net/CurlTransfer.h"
 #include "net/Fetch.h"
@@ -9,10 +10,12 @@
 
 namespace net {
 
-std::string DownloadBytes(const std::string& url, int timeoutSeconds) {
+std::string DownloadBytes(const std::string& url, int timeoutSeconds, Cancellation* cancellation) {
     CurlTransfer transfer;
     if (!transfer.valid())
         return {};
+    const Cancellation::Registration registration =
+        OnCancel(cancellation, [&transfer] { transfer.abort(); });
     CURL* easy = transfer.handle();
     const long milliseconds = (timeoutSeconds > 0 ? timeoutSeconds : 60) * 1000L;
     const std::string address = escapeUnsafeBytes(url);

@@ -44,14 +44,19 @@ void ExchangeFile::markWorkerEnded() {
 
 bool ExchangeFile::waitForWorker(std::chrono::steady_clock::duration limit) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, limit, [this] { return workerEnded_ || stage_ == Stage::Final; });
+    return ended_.wait_for(lock, limit,
+                           [this] { return workerEnded_ || stage_ == Stage::Final || abandoned_; });
 }
 
 void ExchangeFile::abandon() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    abandoned_ = true;
-    if (published_ != nullptr)
-        published_->abort();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        abandoned_ = true;
+        if (published_ != nullptr)
+            published_->abort();
+    }
+    // A runner waiting on another thread (a cancelled fetch) goes on at once.
+    ended_.notify_all();
 }
 
 bool ExchangeFile::abandoned() const {

@@ -44,10 +44,12 @@ public:
     // Worker thread: the worker has returned.
     void markWorkerEnded();
 
-    // Runner: waits up to `limit` until the worker has written its final record or ended; true
-    // when it has. The worker may still be releasing its transfer when this returns.
+    // Runner: waits up to `limit` until the worker has written its final record or ended, or the
+    // exchange was abandoned; true when one of them happened. The worker may still be releasing
+    // its transfer when this returns.
     bool waitForWorker(std::chrono::steady_clock::duration limit);
-    // Runner: gives the exchange up and aborts the published transfer, if any.
+    // Runner (or a cancellation, from any thread): gives the exchange up, aborts the published
+    // transfer, if any, and ends a runner's wait.
     void abandon();
     bool abandoned() const;
 

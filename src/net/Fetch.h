@@ -2,27 +2,36 @@
 // The entry points through which the rest of the engine reaches the network. Every call
 // returns the response body as bytes and gives empty bytes on failure; none throws.
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 namespace net {
 
-// Keeps a window alive while a fetch waits. The windowed program processes its pending events;
-// headless callers pass none.
+class Cancellation;
+
+// Keeps a window alive while the engine waits. The windowed program processes its pending
+// events; headless callers pass none.
 class EventPump {
 public:
     virtual ~EventPump() = default;
+    // Processes the events that are pending now and returns.
     virtual void processPendingEvents() = 0;
+    // Keeps processing events as they come for about `duration`, then returns.
+    virtual void waitFor(std::chrono::milliseconds duration) = 0;
 };
 
-// GET of `url` on a thread of its own, abandoned after timeoutSeconds (0: 90 seconds).
-std::string TimedFetch(const std::string& url, int timeoutSeconds = 0);
+// GET of `url` on a thread of its own, abandoned after timeoutSeconds (0: 90 seconds) or when
+// `cancellation` is cancelled (then the result is empty at once).
+std::string TimedFetch(const std::string& url, int timeoutSeconds = 0,
+                       Cancellation* cancellation = nullptr);
 
 // GET of a listing page; "http://" is put in front of an address without a scheme and the
 // caller's `url` receives the prefixed address. On time-out (default 60 seconds; 0 times out at
-// once) the page is kPageFetchTimeoutText.
+// once) the page is kPageFetchTimeoutText; cancelled, it is empty.
 std::string PageFetch(std::string& url, EventPump* pump = nullptr,
-                      std::optional<int> timeoutSeconds = std::nullopt);
+                      std::optional<int> timeoutSeconds = std::nullopt,
+                      Cancellation* cancellation = nullptr);
 
 // The page PageFetch returns on time-out (GBK).
 extern const std::string& PageFetchTimeoutText();
@@ -30,7 +39,9 @@ extern const std::string& PageFetchTimeoutText();
 // One synchronous GET with per-phase time-outs (15 seconds unless given); http:// or file://.
 std::string XmlHttpFetch(const std::string& url, int timeoutSeconds = 0);
 
-// Plain GET of a picture on the calling thread; empty bytes on any failure.
-std::string DownloadBytes(const std::string& url, int timeoutSeconds = 60);
+// Plain GET of a picture on the calling thread; empty bytes on any failure, and when
+// `cancellation` is cancelled (the transfer is aborted at once).
+std::string DownloadBytes(const std::string& url, int timeoutSeconds = 60,
+                          Cancellation* cancellation = nullptr);
 
 } // namespace net

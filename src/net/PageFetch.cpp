@@ -1,5 +1,6 @@
 #include "net/PageFetch.h"
 
+#include "net/Cancellation.h"
 #include "net/ExchangeFile.h"
 #include "net/FetchThreads.h"
 #include "net/RequestWorker.h"
@@ -31,14 +32,17 @@ std::chrono::seconds PageFetchTimeout(std::optional<int> timeoutSeconds) {
     return std::chrono::seconds(std::max(timeoutSeconds.value_or(60), 0));
 }
 
-FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int> timeoutSeconds) {
+FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int> timeoutSeconds,
+                      Cancellation* cancellation) {
     if (text::TrimSpaces(request.url).empty())
         return {};
     if (request.url.compare(0, 7, "http://") != 0 && request.url.compare(0, 8, "https://") != 0)
         request.url.insert(0, "http://");
 
     auto file = std::make_shared<ExchangeFile>(request);
-    if (!StartFetchThread(file, PageRequestWorker))
+    const Cancellation::Registration registration =
+        OnCancel(cancellation, [file] { file->abandon(); });
+    if (file->abandoned() || !StartFetchThread(file, PageRequestWorker))
         return {};
 
     const Clock::duration limit = PageFetchTimeout(timeoutSeconds);
@@ -51,6 +55,8 @@ FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int>
         bool late = Clock::now() - start >= limit;
         if (pump != nullptr)
             pump->processPendingEvents();
+        if (file->abandoned())
+            return {};
         if (late) {
             file->abandon();
             FetchResult timedOut;
@@ -66,11 +72,12 @@ FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int>
     return file->takeResult();
 }
 
-std::string PageFetch(std::string& url, EventPump* pump, std::optional<int> timeoutSeconds) {
+std::string PageFetch(std::string& url, EventPump* pump, std::optional<int> timeoutSeconds,
+                      Cancellation* cancellation) {
     FetchRequest request;
     request.url = url;
     request.method = "GET";
-    FetchResult result = PageFetch(request, pump, timeoutSeconds);
+    FetchResult result = PageFetch(request, pump, timeoutSeconds, cancellation);
     url = request.url;
     return std::move(result.body);
 }

@@ -16,9 +16,11 @@ namespace net {
 // when given (0 or less: at once), else 60 seconds; a worker that ends exactly at the deadline
 // counts as timed out. On time-out, `timedOut` is set, `completed` is not, and the body is
 // PageFetchTimeoutText(). Otherwise body, headers and cookies come from the worker (all empty
-// when its transfer failed).
+// when its transfer failed). A cancellation abandons the exchange and gives an empty result at
+// once.
 FetchResult PageFetch(FetchRequest& request, EventPump* pump,
-                      std::optional<int> timeoutSeconds = std::nullopt);
+                      std::optional<int> timeoutSeconds = std::nullopt,
+                      Cancellation* cancellation = nullptr);
 
 // How long PageFetch waits: the given seconds (none when 0 or less), else 60 seconds.
 std::chrono::seconds PageFetchTimeout(std::optional<int> timeoutSeconds);

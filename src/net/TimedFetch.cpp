@@ -1,10 +1,12 @@
 #include "net/TimedFetch.h"
 
+#include "net/Cancellation.h"
 #include "net/ExchangeFile.h"
 #include "net/Fetch.h"
 #include "net/FetchThreads.h"
 #include "net/RequestWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -14,11 +16,39 @@ std::chrono::seconds TimedFetchTimeout(int timeoutSeconds) {
     return std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : 90);
 }
 
-FetchResult TimedFetch(const FetchRequest& request, int timeoutSeconds) {
+namespace {
+
+// How often a waiting fetch with a pump lets the window process its events.
+constexpr std::chrono::milliseconds kPumpInterval(15);
+
+// Waits up to `limit` for the worker (see ExchangeFile::waitForWorker), processing the
+// window's events every few milliseconds when there is a pump.
+bool WaitForWorker(ExchangeFile& file, std::chrono::milliseconds limit, EventPump* pump) {
+    if (pump == nullptr)
+        return file.waitForWorker(limit);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return file.waitForWorker(std::chrono::milliseconds(0));
+        if (file.waitForWorker(
+                std::min<std::chrono::steady_clock::duration>(deadline - now, kPumpInterval)))
+            return true;
+        pump->processPendingEvents();
+    }
+}
+
+} // namespace
+
+FetchResult TimedFetch(const FetchRequest& request, std::chrono::milliseconds timeout,
+                       Cancellation* cancellation, EventPump* pump) {
     auto file = std::make_shared<ExchangeFile>(request);
-    if (!StartFetchThread(file, RequestWorker))
+    // A cancellation abandons the exchange, which also ends the wait below.
+    const Cancellation::Registration registration =
+        OnCancel(cancellation, [file] { file->abandon(); });
+    if (file->abandoned() || !StartFetchThread(file, RequestWorker))
         return {};
-    if (!file->waitForWorker(TimedFetchTimeout(timeoutSeconds))) {
+    if (!WaitForWorker(*file, timeout, pump) || file->abandoned()) {
         file->abandon();
         return {};
     }
@@ -27,11 +57,16 @@ FetchResult TimedFetch(const FetchRequest& request, int timeoutSeconds) {
     return file->takeResult();
 }
 
+FetchResult TimedFetch(const FetchRequest& request, int timeoutSeconds,
+                       Cancellation* cancellation) {
+    return TimedFetch(request, TimedFetchTimeout(timeoutSeconds), cancellation);
+}
+
 std::string TimedFetch(FetchRequest request, int timeoutSeconds, std::string* headersOut,
-                       std::string* cookiesOut) {
+                       std::string* cookiesOut, Cancellation* cancellation) {
     request.wantHeaders = headersOut != nullptr;
     request.wantCookies = cookiesOut != nullptr;
-    FetchResult result = TimedFetch(request, timeoutSeconds);
+    FetchResult result = TimedFetch(request, timeoutSeconds, cancellation);
     if (!result.completed)
         return {};
     if (headersOut != nullptr)
@@ -41,10 +76,10 @@ std::string TimedFetch(FetchRequest request, int timeoutSeconds, std::string* he
     return std::move(result.body);
 }
 
-std::string TimedFetch(const std::string& url, int timeoutSeconds) {
+std::string TimedFetch(const std::string& url, int timeoutSeconds, Cancellation* cancellation) {
     FetchRequest request;
     request.url = url;
-    return TimedFetch(request, timeoutSeconds).body;
+    return TimedFetch(request, timeoutSeconds, cancellation).body;
 }
 
 } // namespace net

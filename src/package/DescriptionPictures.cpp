@@ -124,7 +124,7 @@ private:
     }
 
     bool download(const std::string& url, std::string& bytes) {
-        bytes = net::DownloadBytes(url, ctx_.pictureTimeoutSeconds);
+        bytes = net::DownloadBytes(url, ctx_.pictureTimeoutSeconds, ctx_.cancellation);
         return ctx_.host.safePoint();
     }
 

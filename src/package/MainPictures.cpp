@@ -39,8 +39,9 @@ bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record) {
         const std::string name =
             text::Md5Hex(UniqueMillisecondStamp() + record.subject + record.offerId);
         record.pictureList += name + ":1:" + std::to_string(position - 1) + ":|;";
-        const std::string bytes = net::DownloadBytes(
-            ctx.document.textAt(imageList + "/originalImageURI"), ctx.pictureTimeoutSeconds);
+        const std::string bytes =
+            net::DownloadBytes(ctx.document.textAt(imageList + "/originalImageURI"),
+                               ctx.pictureTimeoutSeconds, ctx.cancellation);
         if (!ctx.host.safePoint())
             return false;
         WriteWholeFile(JoinPath(folder, name + extension), bytes);

@@ -28,7 +28,7 @@ bool FetchWithNextCredential(WorkerContext& ctx, const std::string& offerId) {
     const int position = NextCredentialPosition(ctx.credentialCursor, ctx.credentials.size());
     const ApiCredential& credential = ctx.credentials[static_cast<std::size_t>(position - 1)];
     const std::string body = net::TimedFetch(BuildOfferUrl(ctx.gatewayHost, offerId, credential),
-                                             ctx.fetchTimeoutSeconds);
+                                             ctx.fetchTimeoutSeconds, ctx.cancellation);
     if (!ctx.host.safePoint())
         return false;
     ctx.document.load(body, true, true);

@@ -1,6 +1,7 @@
 #include "package/PackageRun.h"
 
 #include "app/OperationLog.h"
+#include "net/Cancellation.h"
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
@@ -12,19 +13,39 @@
 #include "text/Gbk.h"
 
 #include <condition_variable>
+#include <thread>
 
 namespace package {
 
 using namespace text::literals;
 
-struct PackageRun::RunState {
-    RunState(RunHost& host, const RunConfig& config, int productTotal)
-        : host(host), config(config), batch(productTotal) {}
+namespace {
+
+// The count of live package workers, for a program that ends.
+std::mutex liveMutex;
+std::condition_variable liveChanged;
+std::size_t liveWorkers = 0;
+
+// One product as the run read it from the list at its start.
+struct RunProduct {
+    std::string offerId;
+    std::string name;
+};
+
+} // namespace
+
+struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
+    RunState(collect::ProductList& list, RunHost& host, std::shared_ptr<RunSettings> settings,
+             RunConfig config, std::vector<RunProduct> products)
+        : list(&list), host(&host), settings(std::move(settings)), config(std::move(config)),
+          products(std::move(products)), batch(static_cast<int>(this->products.size())) {}
 
     // Waits while paused; false once the run was stopped.
     bool safePoint() {
         std::unique_lock lock(controlMutex);
+        ++held;
         controlChanged.wait(lock, [this] { return !paused || stopped; });
+        --held;
         return !stopped;
     }
     bool isStopped() {
@@ -36,13 +57,18 @@ struct PackageRun::RunState {
         paused = value;
         controlChanged.notify_all();
     }
-    // False when the run has already begun to finish (too late to stop it).
+    // False when the run has already begun to finish (too late to stop it). A stopped run lets
+    // go of its host and aborts its workers' transfers.
     bool requestStop() {
-        std::lock_guard lock(controlMutex);
-        if (finishing)
-            return false;
-        stopped = true;
-        controlChanged.notify_all();
+        {
+            std::lock_guard lock(controlMutex);
+            if (finishing)
+                return false;
+            stopped = true;
+            controlChanged.notify_all();
+        }
+        detachHost();
+        cancellation.cancel();
         return true;
     }
     // False when the run was stopped before its last worker got here.
@@ -51,17 +77,63 @@ struct PackageRun::RunState {
         finishing = !stopped;
         return finishing;
     }
-    void log(const std::string& message) { host.appendLogLine(app::LogLine(message)); }
+    void detachHost() {
+        std::lock_guard lock(hostMutex);
+        host = nullptr;
+        list = nullptr;
+    }
 
-    RunHost& host;
-    const RunConfig& config;
+    // Any thread: `task` runs on the host's thread, unless the run was stopped or let go of
+    // before it gets there.
+    template <typename Task> void post(Task task) {
+        std::lock_guard lock(hostMutex);
+        if (host == nullptr)
+            return;
+        host->post([run = shared_from_this(), task = std::move(task)]() mutable {
+            RunHost* runHost = nullptr;
+            collect::ProductList* runList = nullptr;
+            {
+                std::lock_guard lock(run->hostMutex);
+                runHost = run->host;
+                runList = run->list;
+            }
+            if (runHost != nullptr && !run->isStopped())
+                task(*runHost, *runList);
+        });
+    }
+    void log(const std::string& message) {
+        post([line = app::LogLine(message)](RunHost& host, collect::ProductList&) {
+            host.appendLogLine(line);
+        });
+    }
+    void reportProgress() {
+        RunProgress progress;
+        progress.productsDone = productsDone.fetch_add(1) + 1;
+        progress.productTotal = batch.productTotal;
+        {
+            std::lock_guard lock(batch.lock);
+            progress.rowCount = batch.rowCount;
+        }
+        post([progress](RunHost& host, collect::ProductList&) { host.showProgress(progress); });
+    }
+
+    std::mutex hostMutex; // guards host and list, which a stop or the end of the run clears
+    collect::ProductList* list;
+    RunHost* host;
+    const std::shared_ptr<RunSettings> settings;
+    const RunConfig config;
+    const std::vector<RunProduct> products;
     BatchState batch;
+    std::atomic<int> productsDone{0};
+    net::Cancellation cancellation;
+
     std::mutex controlMutex;
     std::condition_variable controlChanged;
     bool paused = false;
     bool stopped = false;
     bool finishing = false;
-    bool running = true; // until the end of FinishRun
+    int held = 0;        // workers waiting at a safe point
+    bool running = true; // until the host's thread has taken the run's end
 };
 
 namespace {
@@ -72,22 +144,18 @@ std::string Number(long long value) {
     return std::to_string(value);
 }
 
-// The worker's view of its run. Once the run is stopped nothing reaches the host any more, so
-// a worker of a stopped run cannot touch the list or the log of a later run.
+// The worker's view of its run.
 class WorkerAdapter : public WorkerHost {
 public:
     explicit WorkerAdapter(std::shared_ptr<RunState> run) : run_(std::move(run)) {}
 
-    void log(const std::string& message) override {
-        if (!run_->isStopped())
-            run_->log(message);
-    }
+    void log(const std::string& message) override { run_->log(message); }
     bool safePoint() override { return run_->safePoint(); }
-    int packageType() override { return run_->host.packageType(); }
+    int packageType() override { return run_->settings->values().packageType; }
     DescriptionPictureOptions descriptionPictureOptions() override {
-        return run_->host.descriptionPictureOptions();
+        return run_->settings->values().pictures;
     }
-    std::string pictureFolder() override { return run_->host.pictureFolder(); }
+    std::string pictureFolder() override { return run_->settings->values().pictureFolder; }
 
 private:
     std::shared_ptr<RunState> run_;
@@ -103,13 +171,15 @@ void AppendRow(RunState& run, const OfferRecord& record, int packageType, int pr
         return;
     run.batch.rowsText += row;
     ++run.batch.rowCount;
-    run.batch.producedRows.push_back(static_cast<std::size_t>(productNumber - 1));
-    run.host.markListRow(static_cast<std::size_t>(productNumber - 1));
+    const auto listRow = static_cast<std::size_t>(productNumber - 1);
+    run.batch.producedRows.push_back(listRow);
+    run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
 }
 
+// The last worker writes the package; the host's thread then updates the list and opens the
+// completion window.
 void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     BatchState& batch = run.batch;
-    RunHost& host = run.host;
     std::string rowsText;
     std::vector<std::size_t> producedRows;
     {
@@ -118,30 +188,38 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
         rowsText = std::move(batch.rowsText);
         producedRows = batch.producedRows;
     }
-    rowsText = ApplyHyperlinkPolicy(rowsText, host.hyperlinkChoice(), host.hyperlinkReplacement(),
+    const RunSettingsValues settings = run.settings->values();
+    rowsText = ApplyHyperlinkPolicy(rowsText, settings.hyperlink, settings.hyperlinkReplacement,
                                     [&](const std::string& message) { run.log(message); });
 
-    const int packageType = host.packageType();
     run.log(" 线程："_gbk + Number(threadNumber) + " 第："_gbk + Number(lastProductNumber) + "/" +
             Number(batch.productTotal) + " 个宝贝 下载完成！成功： "_gbk + Number(batch.rowCount) +
             " 失败："_gbk + Number(batch.failedCount) + " 正在写文件...\r\n"_gbk);
-    const std::string path = host.packagePath();
+    const std::string& path = settings.packagePath;
     const bool written =
-        !path.empty() && WriteWholeFile(path, PackageFileBytes(rowsText, packageType));
+        !path.empty() && WriteWholeFile(path, PackageFileBytes(rowsText, settings.packageType));
     CompletionCounts counts{batch.productTotal, batch.rowCount, batch.failedCount, written};
     if (written) {
         run.log(" 文件写成功！\r\n"_gbk);
-        host.removeListRows(producedRows);
     } else {
         // Nothing reached the disk: every product stays in the list for another run.
         run.log(" 文件写失败！请检查保存路径："_gbk + path + "\r\n");
         counts.rowCount = 0;
         counts.failedCount = batch.productTotal;
+        producedRows.clear();
     }
-    host.openCompletionWindow(counts);
-    host.setRunControls(RunControls::Idle);
-    std::lock_guard lock(run.controlMutex);
-    run.running = false;
+    run.post([self = run.shared_from_this(), counts, producedRows](RunHost& host,
+                                                                   collect::ProductList& list) {
+        list.removeRows(producedRows);
+        host.openCompletionWindow(counts);
+        host.setRunControls(RunControls::Idle);
+        {
+            std::lock_guard lock(self->controlMutex);
+            self->running = false;
+        }
+        self->detachHost();
+        host.runEnded();
+    });
 }
 
 void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
@@ -150,7 +228,7 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
     context.fetchTimeoutSeconds = run->config.fetchTimeoutSeconds;
     context.pictureTimeoutSeconds = run->config.pictureTimeoutSeconds;
     context.productTotal = run->batch.productTotal;
-    RunHost& host = run->host;
+    context.cancellation = &run->cancellation;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 
@@ -162,27 +240,28 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
             break;
         context.productNumber = m;
         const std::string product = Number(m) + "/" + total;
-        const std::string offerId = host.listCell(static_cast<std::size_t>(m - 1), 3);
-        const std::string name = host.listCell(static_cast<std::size_t>(m - 1), 0);
+        const RunProduct& taken = run->products[static_cast<std::size_t>(m - 1)];
 
-        adapter.log(thread + "  开始下载 第："_gbk + product + " 个宝贝:"_gbk + name + "\r\n");
-        if (!RequestOffer(context, offerId))
+        adapter.log(thread + "  开始下载 第："_gbk + product + " 个宝贝:"_gbk + taken.name +
+                    "\r\n");
+        if (!RequestOffer(context, taken.offerId))
             return;
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
-        const int packageType = host.packageType();
-        OfferRecord record = MapOffer(context.document, offerId, packageType);
+        const int packageType = adapter.packageType();
+        OfferRecord record = MapOffer(context.document, taken.offerId, packageType);
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         adapter.log(thread + "  开始获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
         record.description =
             CleanDescription(context.document.textAt(std::string(kAnswerPrefix) + "/details"));
         adapter.log(thread + "  成功获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
-        if (host.descriptionPictureOptions().download &&
+        if (adapter.descriptionPictureOptions().download &&
             !LocaliseDescriptionPictures(context, record))
             return;
         if (!DownloadMainPictures(context, record))
             return;
         AppendRow(*run, record, packageType, m);
         adapter.log(" "_gbk + thread + " 第："_gbk + product + " 个宝贝 下载完成！\r\n"_gbk);
+        run->reportProgress();
     }
 
     if (run->batch.finishedWorkers.fetch_add(1) + 1 == run->config.workerCount &&
@@ -190,24 +269,42 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
         FinishRun(*run, threadNumber, context.productNumber);
 }
 
+// A worker thread of its own, counted while it runs; nothing ever joins it.
+void StartWorker(std::shared_ptr<RunState> run, int threadNumber) {
+    {
+        std::lock_guard lock(liveMutex);
+        ++liveWorkers;
+    }
+    std::thread([run = std::move(run), threadNumber]() mutable {
+        WorkerMain(std::move(run), threadNumber);
+        std::lock_guard lock(liveMutex);
+        --liveWorkers;
+        liveChanged.notify_all();
+    }).detach();
+}
+
 } // namespace
 
-PackageRun::PackageRun(RunHost& host, RunConfig config)
-    : host_(host), config_(std::move(config)), pauseCaption_("暂停"_gbk) {}
+PackageRun::PackageRun(collect::ProductList& list, RunHost& host,
+                       std::shared_ptr<RunSettings> settings, RunConfig config)
+    : list_(list), host_(host), settings_(std::move(settings)), config_(std::move(config)),
+      pauseCaption_("暂停"_gbk) {}
 
 PackageRun::~PackageRun() {
-    if (current_)
-        current_->requestStop();
-    waitForWorkers();
+    if (!current_)
+        return;
+    current_->requestStop();
+    current_->detachHost();
 }
 
 bool PackageRun::start() {
     if (isRunning())
         return false;
-    const std::size_t rows = host_.listRowCount();
+    const std::size_t rows = list_.count();
     if (rows == 0)
         return false;
-    if (host_.packagePath().empty()) {
+    const RunSettingsValues settings = settings_->values();
+    if (settings.packagePath.empty()) {
         host_.showMessage("请检查保存的文件名是否正确！"_gbk, "提示"_gbk);
         return false;
     }
@@ -216,18 +313,23 @@ bool PackageRun::start() {
                           "提示"_gbk);
         return false;
     }
-    for (std::size_t row = rows; row-- > 0;)
-        if (host_.listCell(row, 3).empty())
-            host_.removeListRow(row);
-    const std::size_t remaining = host_.listRowCount();
-    host_.appendLogLine(app::LogLine("  去除空ID宝贝【实际宝贝数量为"_gbk + Number(remaining) +
+    std::vector<std::size_t> withoutId;
+    for (std::size_t row = 0; row < rows; ++row)
+        if (list_.cell(row, 3).empty())
+            withoutId.push_back(row);
+    list_.removeRows(withoutId);
+    host_.appendLogLine(app::LogLine("  去除空ID宝贝【实际宝贝数量为"_gbk +
+                                     Number(static_cast<long long>(list_.count())) +
                                      "  个宝贝】\r\n"_gbk));
-    host_.refreshListCount();
 
-    current_ = std::make_shared<RunState>(host_, config_, static_cast<int>(remaining));
-    CreateFolder(host_.pictureFolder());
+    std::vector<RunProduct> products;
+    products.reserve(list_.count());
+    for (const collect::ProductListRow& row : list_.rows())
+        products.push_back({row.offerId, row.name});
+    current_ = std::make_shared<RunState>(list_, host_, settings_, config_, std::move(products));
+    CreateFolder(settings.pictureFolder);
     for (int threadNumber = 1; threadNumber <= config_.workerCount; ++threadNumber)
-        threads_.emplace_back(WorkerMain, current_, threadNumber);
+        StartWorker(current_, threadNumber);
     host_.setRunControls(RunControls::Running);
     return true;
 }
@@ -254,11 +356,21 @@ bool PackageRun::isRunning() const {
     return current_->running && !current_->stopped;
 }
 
-void PackageRun::waitForWorkers() {
-    for (std::thread& thread : threads_)
-        if (thread.joinable())
-            thread.join();
-    threads_.clear();
+int PackageRun::heldWorkers() const {
+    if (!current_)
+        return 0;
+    std::lock_guard lock(current_->controlMutex);
+    return current_->held;
+}
+
+std::size_t LivePackageWorkers() {
+    std::lock_guard lock(liveMutex);
+    return liveWorkers;
+}
+
+bool WaitForPackageWorkers(std::chrono::milliseconds limit) {
+    std::unique_lock lock(liveMutex);
+    return liveChanged.wait_for(lock, limit, [] { return liveWorkers == 0; });
 }
 
 } // namespace package

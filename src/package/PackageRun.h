@@ -1,16 +1,24 @@
 #pragma once
 // The package run: five workers turn every product of the list into one package row; the
-// worker that finishes last applies the hyperlink setting, writes the package file, removes the
-// finished products from the list and opens the completion window. Pause and stop act at the
-// workers' safe points: before taking a product and after every network request or download.
+// worker that finishes last applies the hyperlink setting and writes the package file, and the
+// host's thread then removes the finished products from the list and opens the completion
+// window. Pause and stop act at the workers' safe points: before taking a product and after
+// every network request or download; a stop also aborts the requests and downloads in flight.
+//
+// Everything but the workers runs on the host's thread, which owns the list. The run reads the
+// products once at start (the host keeps the list's rows in place while a run goes), reads its
+// settings from a thread-safe holder, and reaches the host only through posted tasks; nothing on
+// the host's thread ever waits for a worker.
 
+#include "collect/ProductList.h"
 #include "package/RunHost.h"
+#include "package/RunSettings.h"
 #include "package/WorkerContext.h"
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace package {
 
@@ -24,8 +32,10 @@ struct RunConfig {
 
 class PackageRun {
 public:
-    PackageRun(RunHost& host, RunConfig config);
-    // Stops a running run and waits for every worker thread to end.
+    PackageRun(collect::ProductList& list, RunHost& host, std::shared_ptr<RunSettings> settings,
+               RunConfig config);
+    // Stops a running run and lets go of the host and the list at once; never waits for a
+    // worker. A run that is already writing its package still writes it, but reports nothing.
     ~PackageRun();
     PackageRun(const PackageRun&) = delete;
     PackageRun& operator=(const PackageRun&) = delete;
@@ -34,24 +44,32 @@ public:
     bool start();
     // The pause button: pauses when its caption reads "暂停", continues otherwise.
     void pauseOrContinue();
-    // The stop button. Does not wait for the workers; a stopped run writes nothing more.
+    // The stop button: the workers leave at once (their transfers are aborted) and nothing of
+    // the run reaches the host any more: no log line, no row mark, no file, no completion.
     void stop();
 
     bool isRunning() const;
+    // Workers of the running run that wait at a safe point now (all of them, once a pause has
+    // taken hold).
+    int heldWorkers() const;
     // The caption of the pause button (GBK): "暂停" or "继续".
     std::string pauseCaption() const { return pauseCaption_; }
-
-    // Waits until every worker started so far has ended (the headless front end and tests).
-    void waitForWorkers();
 
     struct RunState; // shared by the workers of one run
 
 private:
+    collect::ProductList& list_;
     RunHost& host_;
+    const std::shared_ptr<RunSettings> settings_;
     const RunConfig config_;
     std::shared_ptr<RunState> current_;
-    std::vector<std::thread> threads_;
     std::string pauseCaption_;
 };
+
+// Package workers still running, those of stopped runs included.
+std::size_t LivePackageWorkers();
+// Waits until no package worker runs any more, at most `limit`; true when none runs. A program
+// that ends calls this before it tears libcurl down.
+bool WaitForPackageWorkers(std::chrono::milliseconds limit);
 
 } // namespace package

@@ -1,15 +1,16 @@
 #pragma once
-// What a package run asks of the front end that hosts it: the product list, the operation log,
-// messages, the completion window, the run's controls and the settings read when they are used.
-// The windowed program answers on its user-interface thread; the headless front end directly.
-// Calls marked "any thread" come from the workers.
+// What a package run asks of the front end that hosts it: a way to run work on the host's own
+// thread, the operation log, messages, the completion window and the run's controls.
+//
+// Workers never wait for the host: whatever they have for it (a log line, a row mark, the end
+// of the run) they post, and the posted tasks run on the host's thread in the order they were
+// posted. So a host whose thread is busy, or is tearing the run down, can never deadlock with a
+// worker; a Qt host needs nothing but queued calls.
 
-#include "package/WorkerContext.h"
-#include "settings/Options.h"
+#include "package/RunSettings.h"
 
-#include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace package {
 
@@ -25,36 +26,32 @@ struct CompletionCounts {
     bool packageWritten = false;
 };
 
+// Where a run stands: shown while it goes (the status bar).
+struct RunProgress {
+    int productsDone = 0; // products whose work has ended, with or without a row
+    int productTotal = 0;
+    int rowCount = 0;
+};
+
 class RunHost {
 public:
     virtual ~RunHost() = default;
 
-    // Any thread. Appends one complete operation log line (GBK) and returns once it is shown.
+    // Any thread; never waits. Runs `task` later on the host's thread; tasks run one at a time
+    // in the order they were posted.
+    virtual void post(std::function<void()> task) = 0;
+
+    // The rest is called on the host's thread only.
+
+    // Appends one complete operation log line (GBK).
     virtual void appendLogLine(const std::string& line) = 0;
-
-    virtual std::size_t listRowCount() = 0;
-    // Any thread. Column 0 name, 1 price, 2 address, 3 offer identifier.
-    virtual std::string listCell(std::size_t row, int column) = 0;
-    virtual void removeListRow(std::size_t row) = 0;
-    // Any thread. Adds the row to the list's selection.
-    virtual void markListRow(std::size_t row) = 0;
-    // Any thread. Removes exactly these rows (by position) and refreshes the count label.
-    virtual void removeListRows(const std::vector<std::size_t>& rows) = 0;
-    virtual void refreshListCount() = 0;
-
     virtual void showMessage(const std::string& text, const std::string& title) = 0;
-    // Any thread. Returns once the completion window is open.
     virtual void openCompletionWindow(const CompletionCounts& counts) = 0;
-    // Any thread.
     virtual void setRunControls(RunControls controls) = 0;
-
-    // Any thread. Settings at the moment of the call.
-    virtual std::string packagePath() = 0;   // the save-path box
-    virtual std::string pictureFolder() = 0; // SaveDirectory followed by PackageBaseName
-    virtual int packageType() = 0;           // PackageType
-    virtual DescriptionPictureOptions descriptionPictureOptions() = 0;
-    virtual settings::HyperlinkChoice hyperlinkChoice() = 0;
-    virtual std::string hyperlinkReplacement() = 0;
+    virtual void showProgress(const RunProgress& /*progress*/) {}
+    // The run has ended: its package file was written (or could not be) and the completion
+    // window is open. No worker of it posts anything any more; the host may release the run.
+    virtual void runEnded() {}
 };
 
 } // namespace package

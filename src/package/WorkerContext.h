@@ -1,6 +1,7 @@
 #pragma once
 // What one package worker owns for a whole run, and what it asks of the run that hosts it.
 
+#include "net/Cancellation.h"
 #include "xml/XmlDocument.h"
 
 #include <string>
@@ -55,6 +56,8 @@ struct WorkerContext {
     int retryCount = 0;
     int fetchTimeoutSeconds = 0;    // Open API requests; 0 means 90 seconds
     int pictureTimeoutSeconds = 60; // picture downloads
+    // The run's stop: it aborts the worker's request or download in flight. None: not stoppable.
+    net::Cancellation* cancellation = nullptr;
     xml::XmlDocument document;
 };
 

@@ -35,7 +35,9 @@ public:
 class CountingPump : public net::EventPump {
 public:
     void processPendingEvents() override { ++calls; }
+    void waitFor(std::chrono::milliseconds) override { ++waits; }
     int calls = 0;
+    int waits = 0; // pauses that kept the window alive
 };
 
 struct BrowserPageFetchTest : ::testing::Test {
@@ -77,16 +79,18 @@ TEST_F(BrowserPageFetchTest, WaitsInCyclesUntilLoadedAndIdle) {
         browser.lockedUntil = c.lockedUntil;
         log.lines.clear();
         pump.calls = 0;
+        pump.waits = 0;
         Collector fetching = collector(&browser);
         EXPECT_EQ(fetching.browserPageFetch("http://shop/page/offerlist.htm"),
                   "<HTML><BODY>loaded</BODY></HTML>")
             << c.what;
         EXPECT_EQ(browser.navigated, std::vector<std::string>{"http://shop/page/offerlist.htm"});
-        // Every cycle is five pauses (each pumping before and after), and every cycle but the
+        // Every cycle is five pauses that keep the window alive, and every cycle but the
         // sixteenth reads the location after pumping once more.
         const int checks = std::min(c.cycles, 15);
         EXPECT_EQ(browser.cycle, checks) << c.what;
-        EXPECT_EQ(pump.calls, c.cycles * 5 * 2 + checks) << c.what;
+        EXPECT_EQ(pump.waits, c.cycles * 5) << c.what;
+        EXPECT_EQ(pump.calls, checks) << c.what;
         EXPECT_EQ(log.lines, std::vector<std::string>(c.lockedLines, kLocked)) << c.what;
         EXPECT_TRUE(pages.listingRequests.empty()) << c.what;
     }
@@ -106,7 +110,7 @@ TEST_F(BrowserPageFetchTest, WithoutBrowserEveryPageIsFetchedDirectlyWithoutWait
     Collector fetching = collector(nullptr);
     EXPECT_EQ(fetching.browserPageFetch("http://shop/x"), "direct page");
     EXPECT_EQ(fetching.browserPageFetch("http://shop/missing"), "");
-    EXPECT_EQ(pump.calls, 0);
+    EXPECT_EQ(pump.calls + pump.waits, 0);
     EXPECT_EQ(pages.listingRequests,
               (std::vector<std::string>{"http://shop/x", "http://shop/missing"}));
 }

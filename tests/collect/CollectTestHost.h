@@ -26,11 +26,12 @@ public:
 
 class PageMap : public PageSource {
 public:
-    std::string productPage(const std::string& address) override {
+    std::string productPage(const std::string& address, net::EventPump*,
+                            net::Cancellation*) override {
         productRequests.push_back(address);
         return lookup(address);
     }
-    std::string listingPage(std::string& address, net::EventPump*) override {
+    std::string listingPage(std::string& address, net::EventPump*, net::Cancellation*) override {
         listingRequests.push_back(address);
         return lookup(address);
     }

@@ -26,6 +26,7 @@ class FetchRunnerTest : public ExchangeTest {};
 class CountingPump : public net::EventPump {
 public:
     void processPendingEvents() override { ++calls; }
+    void waitFor(std::chrono::milliseconds) override { ++calls; }
     std::atomic<int> calls{0};
 };
 

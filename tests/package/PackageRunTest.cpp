@@ -17,7 +17,24 @@ using testing_support::RunTestHost;
 
 namespace {
 
-// A run against the marketplace simulator on loopback, with products "6100000000NN".
+// Records what the list tells its observers.
+class ListEvents : public collect::ProductListObserver {
+public:
+    void rowsAppended(std::size_t first, std::size_t count) override {
+        events.push_back("append " + std::to_string(first) + "+" + std::to_string(count));
+    }
+    void rowsRemoved(std::size_t first, std::size_t last) override {
+        events.push_back("remove " + std::to_string(first) + "-" + std::to_string(last));
+    }
+    void selectionChanged(std::size_t row) override {
+        events.push_back("select " + std::to_string(row));
+    }
+    std::vector<std::string> events;
+};
+
+// A run against the marketplace simulator on loopback, with products "6100000000NN". The host
+// answers on its own event thread, like a user-interface thread: the run is started, paused,
+// stopped and released there, and the list lives there.
 class PackageRunTest : public ::testing::Test {
 protected:
     void startMarketplace(simulator::MarketplaceOptions options = {}) {
@@ -27,12 +44,21 @@ protected:
         marketplace_ = std::make_unique<simulator::Marketplace>(std::move(options));
         marketplace_->registerRoutes(server_.server());
         server_.start();
-        host_.path = dir_.file("goods.csv");
-        host_.folder = dir_.file("goods");
+        setPath(dir_.file("goods.csv"));
     }
     void TearDown() override {
+        if (run_)
+            host_->onHost([this] { run_.reset(); });
         if (marketplace_)
             marketplace_->releaseHangingAnswers();
+        EXPECT_EQ(host_->callsOffTheEventThread(), 0);
+        EXPECT_TRUE(WaitForPackageWorkers(5s));
+    }
+    void setPath(const std::string& path) {
+        settings_->update([&](RunSettingsValues& values) {
+            values.packagePath = path;
+            values.pictureFolder = dir_.file("goods");
+        });
     }
     RunConfig config(int fetchTimeoutSeconds = 5) {
         RunConfig c;
@@ -43,11 +69,27 @@ protected:
         return c;
     }
     void addProducts(int count, int first = 1) {
-        for (int i = first; i < first + count; ++i) {
-            const std::string id =
-                "6100000000" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-            host_.list.append({"product " + id, "", "http://detail.1688.com/offer/" + id, id});
-        }
+        host_->onHost([&] {
+            for (int i = first; i < first + count; ++i) {
+                const std::string id =
+                    "6100000000" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+                host_->list.append({"product " + id, "", "http://detail.1688.com/offer/" + id, id});
+            }
+        });
+    }
+    void makeRun(RunConfig c) {
+        host_->onHost(
+            [&] { run_ = std::make_unique<PackageRun>(host_->list, *host_, settings_, c); });
+    }
+    bool start() {
+        return host_->onHost([this] { return run_->start(); });
+    }
+    void stop() {
+        host_->onHost([this] { run_->stop(); });
+    }
+    bool waitForEnd(int runs = 1) { return host_->waitForRunsEnded(runs, 20s); }
+    std::size_t listCount() {
+        return host_->onHost([this] { return host_->list.count(); });
     }
     std::vector<std::string> keysSeen() {
         std::vector<std::string> keys;
@@ -66,7 +108,9 @@ protected:
     testing_support::LoopbackServer server_;
     std::unique_ptr<simulator::Marketplace> marketplace_;
     ApiCredentialList credentials_;
-    RunTestHost host_;
+    std::unique_ptr<RunTestHost> host_ = std::make_unique<RunTestHost>();
+    std::shared_ptr<RunSettings> settings_ = std::make_shared<RunSettings>();
+    std::unique_ptr<PackageRun> run_; // lives on the host's thread
 };
 
 TEST_F(PackageRunTest, ARunWritesEveryGoodProductAndKeepsTheFailedOnes) {
@@ -76,26 +120,41 @@ TEST_F(PackageRunTest, ARunWritesEveryGoodProductAndKeepsTheFailedOnes) {
     addProducts(4);
     // Rows without an identifier are dropped before the run; a row the user had selected
     // before the run is not removed unless it produced a package row.
-    host_.list.append({"no id", "", "http://x/", ""});
-    host_.list.select(2);
+    ListEvents events;
+    host_->onHost([&] {
+        host_->list.append({"no id", "", "http://x/", ""});
+        host_->list.select(2);
+        host_->list.addObserver(&events);
+    });
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
 
-    PackageRun run(host_, config());
-    ASSERT_TRUE(run.start());
-    run.waitForWorkers();
-
-    const auto completion = host_.completion();
+    const auto completion = host_->completion();
     ASSERT_TRUE(completion.has_value());
     EXPECT_EQ(completion->productTotal, 4);
     EXPECT_EQ(completion->rowCount, 3);
     EXPECT_EQ(completion->failedCount, 1);
     EXPECT_TRUE(completion->packageWritten);
-    ASSERT_EQ(host_.list.count(), 1u);
-    EXPECT_EQ(host_.list.cell(0, 3), "610000000003");
-    EXPECT_TRUE(std::filesystem::exists(host_.path));
-    EXPECT_TRUE(std::filesystem::is_directory(host_.folder));
-    EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(host_->onHost([&] {
+        return host_->list.rows().size() == 1 && host_->list.cell(0, 3) == "610000000003";
+    }),
+              true);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("goods.csv")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("goods")));
+    EXPECT_FALSE(host_->onHost([this] { return run_->isRunning(); }));
 
-    const auto lines = host_.lines();
+    // The list told its observers of the removal at start, the run's marks and its removals.
+    host_->onHost([&] { host_->list.removeObserver(&events); });
+    ASSERT_FALSE(events.events.empty());
+    EXPECT_EQ(events.events.front(), "remove 4-4");
+    EXPECT_EQ(std::count_if(events.events.begin(), events.events.end(),
+                            [](const std::string& e) { return e.rfind("select ", 0) == 0; }),
+              3); // rows 0, 1 and 3; row 2 (the failed product) was selected by the user
+    const std::vector<std::string> removals = {events.events.end() - 2, events.events.end()};
+    EXPECT_EQ(removals, (std::vector<std::string>{"remove 3-3", "remove 0-1"}));
+
+    const auto lines = host_->lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.front().find("  去除空ID宝贝【实际宝贝数量为4  个宝贝】\r\n"_gbk),
               std::string::npos);
@@ -116,34 +175,40 @@ TEST_F(PackageRunTest, ARunWritesEveryGoodProductAndKeepsTheFailedOnes) {
         EXPECT_EQ(next, steps.size()) << "product " << m;
     }
     const std::vector<RunControls> expected = {RunControls::Running, RunControls::Idle};
-    EXPECT_EQ(host_.controls(), expected);
+    EXPECT_EQ(host_->controls(), expected);
+    const auto progress = host_->progress();
+    ASSERT_EQ(progress.size(), 4u);
+    EXPECT_EQ(progress.back().productsDone, 4);
+    EXPECT_EQ(progress.back().productTotal, 4);
+    EXPECT_EQ(progress.back().rowCount, 3);
 }
 
 TEST_F(PackageRunTest, StartChecksTheListAndThePath) {
     startMarketplace();
-    PackageRun run(host_, config());
-    EXPECT_FALSE(run.start()); // an empty list does nothing, without a message
-    EXPECT_TRUE(host_.messages.empty());
+    makeRun(config());
+    EXPECT_FALSE(start()); // an empty list does nothing, without a message
+    EXPECT_TRUE(host_->messages().empty());
 
     addProducts(1);
-    host_.path.clear();
-    EXPECT_FALSE(run.start());
-    ASSERT_EQ(host_.messages.size(), 1u);
-    EXPECT_EQ(host_.messages[0], "提示|请检查保存的文件名是否正确！"_gbk);
+    setPath("");
+    EXPECT_FALSE(start());
+    ASSERT_EQ(host_->messages().size(), 1u);
+    EXPECT_EQ(host_->messages()[0], "提示|请检查保存的文件名是否正确！"_gbk);
 
-    host_.path = dir_.file("goods.csv");
-    for (int i = 0; i < 1000; ++i)
-        host_.list.append({"p", "", "", "1"});
-    EXPECT_FALSE(run.start()); // 1001 rows
-    EXPECT_EQ(host_.messages.back(),
+    setPath(dir_.file("goods.csv"));
+    host_->onHost([&] {
+        for (int i = 0; i < 1000; ++i)
+            host_->list.append({"p", "", "", "1"});
+    });
+    EXPECT_FALSE(start()); // 1001 rows
+    EXPECT_EQ(host_->messages().back(),
               "提示|每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk);
-    EXPECT_TRUE(host_.lines().empty());
+    EXPECT_TRUE(host_->lines().empty());
 
-    host_.list.removeRow(0); // exactly 1000 rows start a run
-    ASSERT_TRUE(run.start());
-    run.stop();
-    run.waitForWorkers();
-    EXPECT_EQ(host_.list.count(), 1000u);
+    host_->onHost([&] { host_->list.removeRow(0); }); // exactly 1000 rows start a run
+    ASSERT_TRUE(start());
+    stop();
+    EXPECT_EQ(listCount(), 1000u);
 }
 
 TEST_F(PackageRunTest, CredentialsRotatePerWorkerAndRetriesGiveUpAfterEveryKey) {
@@ -154,9 +219,9 @@ TEST_F(PackageRunTest, CredentialsRotatePerWorkerAndRetriesGiveUpAfterEveryKey) 
     addProducts(2);
     RunConfig c = config();
     c.workerCount = 1; // one worker takes both products, so the order of keys is exact
-    PackageRun run(host_, c);
-    ASSERT_TRUE(run.start());
-    run.waitForWorkers();
+    makeRun(c);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
 
     // Product 1: keys 1 and 2 fail, key 3 answers. Product 2 fails with every key: it costs
     // N + 1 requests, counting on from the cursor (1, 2, 3, 1).
@@ -165,91 +230,99 @@ TEST_F(PackageRunTest, CredentialsRotatePerWorkerAndRetriesGiveUpAfterEveryKey) 
     EXPECT_EQ(keysSeen(), expected);
     for (const auto& request : marketplace_->gatewayRequests())
         EXPECT_TRUE(request.signatureValid) << request.appKey;
-    const auto lines = host_.lines();
+    const auto lines = host_->lines();
     EXPECT_EQ(CountLines(lines, "线程：1  第1个宝贝下载失败！正在重试！\r\n"_gbk), 2);
     EXPECT_EQ(CountLines(lines, "线程：1  第2个宝贝下载失败！正在重试！\r\n"_gbk), 3);
     EXPECT_EQ(CountLines(lines, "线程：1  第2个宝贝下载失败！####################"
                                 "请联系工具开始页下方的在线客服！\r\n"_gbk),
               1);
-    ASSERT_TRUE(host_.completion().has_value());
-    EXPECT_EQ(host_.completion()->rowCount, 1);
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 1);
 }
 
-TEST_F(PackageRunTest, StopWritesNothingAndGivesBackTheControls) {
+TEST_F(PackageRunTest, AStopDuringAnAnswerThatNeverComesEndsEveryWorkerAtOnce) {
     simulator::MarketplaceOptions options;
-    options.latencyMs = 200;
+    options.hangingOffers = {"610000000001", "610000000002", "610000000003", "610000000004",
+                             "610000000005"};
     startMarketplace(options);
     addProducts(20);
-    PackageRun run(host_, config());
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(host_.waitForLine("  开始下载 第："_gbk, 3s));
-    run.stop();
-    EXPECT_FALSE(run.isRunning());
-    const std::size_t linesAtStop = host_.lines().size();
-    run.waitForWorkers();
+    makeRun(config(60)); // the requests would hang for a minute
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(host_->waitForLine("  开始下载 第：5/20"_gbk, 5s));
+    const std::size_t linesAtStop = host_->onHost([this] {
+        run_->stop();
+        EXPECT_FALSE(run_->isRunning());
+        return host_->lines().size();
+    });
+    // The hanging requests were aborted: every worker has left long before any time-out.
+    EXPECT_TRUE(WaitForPackageWorkers(2s));
+    host_->drain();
 
-    EXPECT_FALSE(host_.completion().has_value());
-    EXPECT_FALSE(std::filesystem::exists(host_.path));
-    EXPECT_EQ(host_.list.count(), 20u);
-    EXPECT_TRUE(host_.list.selectedRows().empty());
-    EXPECT_LE(host_.lines().size(), linesAtStop + 1); // at most a line already on its way
+    EXPECT_FALSE(host_->completion().has_value());
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("goods.csv")));
+    EXPECT_EQ(listCount(), 20u);
+    EXPECT_TRUE(host_->onHost([this] { return host_->list.selectedRows().empty(); }));
+    EXPECT_EQ(host_->lines().size(), linesAtStop); // nothing of a stopped run arrives
     const std::vector<RunControls> expected = {RunControls::Running, RunControls::Idle};
-    EXPECT_EQ(host_.controls(), expected);
+    EXPECT_EQ(host_->controls(), expected);
 
     // The next run gets its own state: the stopped workers cannot add to it.
-    host_.list.clear();
+    host_->onHost([this] { host_->list.clear(); });
     addProducts(2, 30);
-    ASSERT_TRUE(run.start());
-    run.waitForWorkers();
-    ASSERT_TRUE(host_.completion().has_value());
-    EXPECT_EQ(host_.completion()->productTotal, 2);
-    EXPECT_EQ(host_.completion()->rowCount, 2);
-    EXPECT_EQ(host_.list.count(), 0u);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->productTotal, 2);
+    EXPECT_EQ(host_->completion()->rowCount, 2);
+    EXPECT_EQ(listCount(), 0u);
 }
 
-TEST_F(PackageRunTest, PauseHoldsTheWorkersUntilContinue) {
+TEST_F(PackageRunTest, PauseHoldsEveryWorkerUntilContinue) {
     simulator::MarketplaceOptions options;
-    options.latencyMs = 100;
+    options.latencyMs = 50;
     startMarketplace(options);
     addProducts(8);
-    PackageRun run(host_, config());
-    EXPECT_EQ(run.pauseCaption(), "暂停"_gbk);
-    ASSERT_TRUE(run.start());
-    run.pauseOrContinue();
-    EXPECT_EQ(run.pauseCaption(), "继续"_gbk);
+    makeRun(config());
+    EXPECT_EQ(run_->pauseCaption(), "暂停"_gbk);
+    ASSERT_TRUE(start());
+    host_->onHost([this] { run_->pauseOrContinue(); });
+    EXPECT_EQ(run_->pauseCaption(), "继续"_gbk);
 
-    // Requests under way finish; then nothing moves until the run continues.
-    std::this_thread::sleep_for(1500ms);
+    // Requests under way finish; then every worker waits at its next safe point.
+    bool allHeld = false;
+    for (int i = 0; i < 500 && !allHeld; ++i) {
+        allHeld = host_->onHost([this] { return run_->heldWorkers(); }) == 5;
+        if (!allHeld)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(allHeld);
     const std::size_t requestsWhilePaused = marketplace_->gatewayRequests().size();
-    const std::size_t linesWhilePaused = host_.lines().size();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(marketplace_->gatewayRequests().size(), requestsWhilePaused);
-    EXPECT_EQ(host_.lines().size(), linesWhilePaused);
-    EXPECT_FALSE(host_.completion().has_value());
-    EXPECT_TRUE(run.isRunning());
+    EXPECT_LT(requestsWhilePaused, 8u);
+    EXPECT_FALSE(host_->completion().has_value());
+    EXPECT_TRUE(host_->onHost([this] { return run_->isRunning(); }));
 
-    run.pauseOrContinue();
-    EXPECT_EQ(run.pauseCaption(), "暂停"_gbk);
-    run.waitForWorkers();
-    ASSERT_TRUE(host_.completion().has_value());
-    EXPECT_EQ(host_.completion()->rowCount, 8);
+    host_->onHost([this] { run_->pauseOrContinue(); });
+    EXPECT_EQ(run_->pauseCaption(), "暂停"_gbk);
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 8);
 }
 
 TEST_F(PackageRunTest, APackageThatCannotBeWrittenLeavesEveryRowAndSaysSo) {
     startMarketplace();
     addProducts(2);
-    host_.path = dir_.file("missing-folder/goods.csv");
-    PackageRun run(host_, config());
-    ASSERT_TRUE(run.start());
-    run.waitForWorkers();
+    setPath(dir_.file("missing-folder/goods.csv"));
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
 
-    const auto completion = host_.completion();
+    const auto completion = host_->completion();
     ASSERT_TRUE(completion.has_value());
     EXPECT_FALSE(completion->packageWritten);
     EXPECT_EQ(completion->rowCount, 0);
     EXPECT_EQ(completion->failedCount, 2);
-    EXPECT_EQ(host_.list.count(), 2u);
-    const auto lines = host_.lines();
+    EXPECT_EQ(listCount(), 2u);
+    const auto lines = host_->lines();
     EXPECT_EQ(CountLines(lines, " 文件写成功！"_gbk), 0);
     EXPECT_EQ(CountLines(lines, " 文件写失败！"_gbk), 1);
 }
@@ -259,14 +332,31 @@ TEST_F(PackageRunTest, AnAnswerThatNeverComesCostsOneTimeOutAndNoRow) {
     options.hangingOffers = {"610000000001"};
     startMarketplace(options);
     addProducts(2);
-    PackageRun run(host_, config(1));
-    ASSERT_TRUE(run.start());
-    run.waitForWorkers();
-    ASSERT_TRUE(host_.completion().has_value());
-    EXPECT_EQ(host_.completion()->rowCount, 1);
-    EXPECT_EQ(host_.completion()->failedCount, 1);
-    ASSERT_EQ(host_.list.count(), 1u);
-    EXPECT_EQ(host_.list.cell(0, 3), "610000000001");
+    makeRun(config(1));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 1);
+    EXPECT_EQ(host_->completion()->failedCount, 1);
+    EXPECT_EQ(host_->onHost([this] { return host_->list.cell(0, 3); }), "610000000001");
+}
+
+TEST_F(PackageRunTest, TheHostCanReleaseTheRunAndItselfWhileWorkersHang) {
+    simulator::MarketplaceOptions options;
+    options.hangingOffers = {"610000000001", "610000000002"};
+    options.latencyMs = 20;
+    startMarketplace(options);
+    addProducts(10);
+    makeRun(config(60));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(host_->waitForLine("  开始下载 第：2/10"_gbk, 5s));
+    // The window closes: the run and then the host go while workers are in the middle of
+    // requests; nothing waits, and no worker touches either afterwards.
+    host_->onHost([this] { run_.reset(); });
+    EXPECT_EQ(host_->callsOffTheEventThread(), 0);
+    host_ = std::make_unique<RunTestHost>();
+    EXPECT_TRUE(WaitForPackageWorkers(2s));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("goods.csv")));
 }
 
 } // namespace
