@@ -1,0 +1,44 @@
+#pragma once
+// The common file dialogs of the main window (通用对话框1 and 通用对话框2): a filter written in
+// the "caption|patterns" form, a default extension, an open mode (the file must exist) and a
+// save mode. Tests answer the next dialogs through a hook instead of showing them.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace gui {
+
+struct FileDialogRequest {
+    QString name;             // the dialog's control name
+    QString filter;           // "caption|patterns[|caption|patterns...]"
+    QString defaultExtension; // ".txt"
+    bool save = false;        // save mode; otherwise open mode (the file must exist)
+};
+
+class FileDialog {
+public:
+    FileDialog(QString name, QString filter, QString defaultExtension);
+
+    // The chosen path; empty when the user cancelled.
+    QString open(QWidget* parent) const;
+    QString save(QWidget* parent) const;
+
+    // Replaces every dialog by the hook's answer (empty: cancelled) while set; nullptr shows
+    // the dialogs again.
+    using TestHook = std::function<QString(const FileDialogRequest&)>;
+    static void setTestHook(TestHook hook);
+
+    // "宝贝列表文件(*.txt)|*.txt" becomes Qt's "宝贝列表文件(*.txt)"; a caption without its
+    // patterns in brackets gets them added.
+    static QString QtFilter(const QString& filter);
+
+private:
+    QString ask(QWidget* parent, bool save) const;
+
+    FileDialogRequest request_;
+};
+
+} // namespace gui

@@ -1,0 +1,75 @@
+#pragma once
+// The frame 图片框1 on the collect page: the product list with its count label, the list
+// commands (delete, clear, import, export, the popup menu 列表菜单 with copy and open) and the
+// run buttons (start, pause, stop, and the small completion trigger pms).
+
+#include "collect/ProductList.h"
+#include "gui/FileDialog.h"
+
+#include <QFrame>
+
+#include <optional>
+#include <string>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace gui {
+
+class ProductListModel;
+class ProductListView;
+
+class ProductListPanel : public QFrame {
+    Q_OBJECT
+public:
+    ProductListPanel(collect::ProductList& list, QWidget* parent = nullptr);
+
+    collect::ProductList& list() { return list_; }
+    ProductListView* view() const { return view_; }
+    QMenu* menu() const { return menu_; }
+
+    // The run's controls: while it runs only pause and stop work; idle, everything but them.
+    void setRunning(bool running);
+    void setPauseCaption(const QString& caption);
+
+    // The list commands.
+    void deleteSelected();
+    void clearList();
+    void importList();
+    void exportList();
+    void copyCurrentAddress();
+    void copyCurrentName();
+    void openCurrentAddress();
+
+signals:
+    void startClicked();
+    void pauseClicked();
+    void stopClicked();
+    void completionTriggerClicked();
+    void excelExportRequested();
+
+private:
+    void buildButtons();
+    void buildMenu();
+    void showCount(int count);
+    void showMenu(const QPoint& position);
+    // The current row's cell, or nothing when no row is current.
+    std::optional<std::string> currentCell(int column) const;
+
+    collect::ProductList& list_;
+    ProductListModel* model_ = nullptr;
+    ProductListView* view_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* pauseButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+    const FileDialog listDialog_;
+};
+
+} // namespace gui
