@@ -1,0 +1,112 @@
+#include "gui/CollectPage.h"
+
+#include "gui/AddressBox.h"
+#include "gui/HtmlViews.h"
+#include "gui/OperationLogView.h"
+#include "gui/ProductListPanel.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/MessageBox.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace gui {
+
+namespace {
+
+// A framed caption box in front of a text box.
+QLabel* CaptionBox(QWidget* parent, const char* frameName, const char* labelName,
+                   const QString& caption, const QRect& place) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(frameName);
+    frame->setGeometry(place);
+    auto* label = new QLabel(caption, frame);
+    label->setObjectName(labelName);
+    label->setGeometry(0, 0, place.width(), place.height());
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    return label;
+}
+
+} // namespace
+
+CollectPage::CollectPage(collect::ProductList& list, QWidget* parent)
+    : QWidget(parent), list_(list),
+      savePathDialog_("通用对话框1", "逗号分隔符文件(*.csv)|*.csv", ".csv") {
+    setObjectName("CollectPage");
+    buildAddressRow();
+    buildSavePathRow();
+    listPanel_ = new ProductListPanel(list_, this);
+    listPanel_->setGeometry(7, 73, 687, 248);
+    buildLogTabs();
+}
+
+void CollectPage::buildAddressRow() {
+    addressLabel_ = CaptionBox(this, "图片框2", "透明标签1", "商品地址：", QRect(7, 2, 110, 30));
+    addressBox_ = new AddressBox(this);
+    addressBox_->setGeometry(122, 2, 448, 30);
+    addButton_ = new QPushButton("添加到列表", this);
+    addButton_->setObjectName("添加到列表");
+    addButton_->setGeometry(577, 2, 80, 30);
+    auto* loginButton = new QPushButton("登陆", this);
+    loginButton->setObjectName("按钮3");
+    loginButton->setToolTip("登陆阿里巴巴");
+    loginButton->setGeometry(660, 2, 32, 30);
+    pageLoader_ = MakeHtmlView(this, "超文本浏览框3", QRect(667, 45, 16, 24));
+    connect(addButton_, &QPushButton::clicked, this, &CollectPage::addToListClicked);
+    connect(loginButton, &QPushButton::clicked, this, &CollectPage::loginClicked);
+}
+
+void CollectPage::buildSavePathRow() {
+    CaptionBox(this, "画板1", "透明标签5", "保存路径：", QRect(7, 37, 110, 30));
+    savePathBox_ = new QLineEdit(this);
+    savePathBox_->setObjectName("编辑框3");
+    savePathBox_->setGeometry(122, 37, 449, 30);
+    changeButton_ = new QPushButton("更改", this);
+    changeButton_->setObjectName("添加到列表2");
+    changeButton_->setGeometry(578, 37, 80, 30);
+    connect(changeButton_, &QPushButton::clicked, this, &CollectPage::chooseSavePath);
+}
+
+void CollectPage::buildLogTabs() {
+    logTabs_ = new QTabWidget(this);
+    logTabs_->setObjectName("选择夹1");
+    logTabs_->setGeometry(7, 326, 688, 136);
+    log_ = new OperationLogView;
+    logTabs_->addTab(log_, "操作记录");
+}
+
+std::string CollectPage::addressText() const {
+    return ToGbk(addressBox_->text());
+}
+
+std::string CollectPage::savePathText() const {
+    return ToGbk(savePathBox_->text());
+}
+
+void CollectPage::setDefaultSavePath(const std::string& path) {
+    savePathBox_->setText(FromGbk(path));
+    savePathParts_ = settings::DeriveSavePathParts(path);
+}
+
+void CollectPage::chooseSavePath() {
+    const QString chosen = savePathDialog_.save(window());
+    if (chosen.isEmpty())
+        return;
+    const settings::ChosenSavePath outcome = settings::ApplyChosenSavePath(ToGbk(chosen));
+    savePathBox_->setText(FromGbk(outcome.pathText));
+    savePathParts_ = outcome.parts;
+    emit savePathChanged();
+    if (!outcome.message.empty())
+        MessageBox::show(FromGbk(outcome.message), "提示");
+}
+
+void CollectPage::setRunning(bool running) {
+    listPanel_->setRunning(running);
+    addButton_->setEnabled(!running);
+    changeButton_->setEnabled(!running);
+}
+
+} // namespace gui

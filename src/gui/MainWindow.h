@@ -1,0 +1,98 @@
+#pragma once
+// The main window: the navigation bar on top, the banner with its hint line, the four pages
+// (开始, 采集, 配置, 帮助) whose headers are hidden, and the status bar. It assembles the parts
+// and switches between them; the pages hold their own controls and commands.
+
+#include "collect/ListingCrawl.h"
+#include "collect/ProductList.h"
+#include "gui/ProgramContext.h"
+#include "settings/Options.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+
+namespace gui {
+
+class CollectPage;
+class HelpPage;
+class NavigationBar;
+class SettingsPage;
+class StartPage;
+class TrayIcon;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 703;
+    // The window's height counts its title bar, which the desktop draws around the client area.
+    static constexpr int kHeight = 625;
+    static constexpr int kDesignedHeight = 668;
+    static constexpr int kTitleBarHeight = 30;
+    static constexpr int kPagesHeight = 466;
+    static constexpr int kDesignedPagesHeight = 469;
+
+    explicit MainWindow(ProgramContext context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ProgramContext& context() { return context_; }
+    collect::ProductList& productList() { return list_; }
+    const settings::ProgramOptions& programOptions() const { return programOptions_; }
+
+    StartPage* startPage() const { return startPage_; }
+    CollectPage* collectPage() const { return collectPage_; }
+    SettingsPage* settingsPage() const { return settingsPage_; }
+    HelpPage* helpPage() const { return helpPage_; }
+    QWidget* navigationHost() const { return navigationHost_; }
+    NavigationBar* navigationBar() const { return navigationBar_; }
+    TrayIcon* trayIcon() const { return trayIcon_; }
+
+    collect::CollectionMode collectionMode() const;
+
+    // Start-up steps, in the order the start-up runs them.
+    void showStartBanner();
+    void applyStartupHeights();
+    void buildNavigationBar();
+    void installTrayIcon();
+    void hidePageHeaders();
+
+    // Navigation item 1 to 7: banner, hint, page and collection mode, or the exit question.
+    void switchMode(int index);
+    // Asks whether to end the program; endRequested() when the user confirms.
+    void confirmExit();
+    // The status bar 状态条1 (the progress of a run or a crawl).
+    void setStatusText(const QString& text);
+
+signals:
+    void modeChanged(collect::CollectionMode mode);
+    // The user confirmed the end of the program (exit code 0).
+    void endRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildTop();
+    void buildPages();
+    void bringBack();
+
+    ProgramContext context_;
+    collect::ProductList list_;
+    settings::ProgramOptions programOptions_;
+    QWidget* navigationHost_ = nullptr;
+    NavigationBar* navigationBar_ = nullptr;
+    QLabel* banner_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    StartPage* startPage_ = nullptr;
+    CollectPage* collectPage_ = nullptr;
+    SettingsPage* settingsPage_ = nullptr;
+    HelpPage* helpPage_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    TrayIcon* trayIcon_ = nullptr;
+};
+
+} // namespace gui
