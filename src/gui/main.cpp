@@ -1,3 +1,51 @@
-int main() {
-    return 0;
+// tallowmere: the windowed program.
+
+#include "gui/MainWindow.h"
+#include "gui/ProgramContext.h"
+#include "gui/Startup.h"
+#include "net/CookieStore.h"
+#include "net/CurlGlobal.h"
+#include "net/FetchThreads.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// Qt WebEngine wants shared GL contexts before the application exists, and cannot use its
+// sandbox when run as root (containers, CI).
+void PrepareWebEngine() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // libcurl's global state is set up once, before any thread starts.
+    net::EnsureCurlReady();
+    net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
+    PrepareWebEngine();
+
+    QApplication application(argc, argv);
+    // The main window hides into the notification area; only the exit question ends the
+    // program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int status = 0;
+    {
+        gui::MainWindow window(gui::ProgramContextBesideExecutable());
+        QObject::connect(&window, &gui::MainWindow::endRequested, &application,
+                         [] { QCoreApplication::exit(0); });
+        gui::Startup startup(window);
+        if (startup.run())
+            status = QApplication::exec();
+    }
+    // Abandoned fetches end soon on their own; they may still use libcurl meanwhile.
+    net::WaitForFetchThreads(std::chrono::seconds(5));
+    return status;
 }

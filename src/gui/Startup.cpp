@@ -1,0 +1,108 @@
+#include "gui/Startup.h"
+
+#include "app/LocalClock.h"
+#include "app/ProgramPaths.h"
+#include "gui/CollectPage.h"
+#include "gui/HelpPage.h"
+#include "gui/MainWindow.h"
+#include "gui/MemoryTrim.h"
+#include "gui/ProcessorBinding.h"
+#include "gui/PumpedCall.h"
+#include "gui/QtEventPump.h"
+#include "gui/QtText.h"
+#include "gui/SettingsPage.h"
+#include "gui/StartPage.h"
+#include "gui/WindowSkin.h"
+#include "gui/dialogs/MessageBox.h"
+#include "gui/dialogs/SplashWindow.h"
+#include "package/Credentials.h"
+
+#include <QApplication>
+#include <QUrl>
+
+namespace gui {
+
+Startup::Startup(MainWindow& window, StartupOptions options) : window_(window), options_(options) {}
+
+Startup::~Startup() = default;
+
+bool Startup::run() {
+    QtEventPump pump;
+    ApplyWindowSkin(*qApp);
+    emit stepDone(1);
+
+    splash_ = std::make_unique<SplashWindow>();
+    splash_->show();
+    emit stepDone(2);
+
+    splash_->setStatus("正在连接服务器--");
+    pump.processPendingEvents();
+    emit stepDone(3);
+
+    splash_->setStatus("正在加载预定信息--");
+    splash_->setProgress(65);
+    emit stepDone(4);
+
+    // The fetch runs beside the splash, which stays alive until it ends.
+    const settings::ServerSettings server = window_.context().server;
+    window_.context().credentials =
+        CallWhilePumping([server] { return package::LoadCredentials(server); });
+    emit stepDone(5);
+    if (window_.context().credentials.empty()) {
+        const QString message = FromGbk(package::PresetLoadFailedMessage());
+        splash_->setStatus(message);
+        MessageBox::show(message, "提示");
+        splash_.reset();
+        return false;
+    }
+
+    window_.showStartBanner();
+    emit stepDone(6);
+    showDefaultSavePath();
+    emit stepDone(7);
+    window_.applyStartupHeights();
+    emit stepDone(8);
+    ExcludeFromWindowSkin(*window_.navigationHost());
+    emit stepDone(9);
+    splash_->setProgress(85);
+    emit stepDone(10);
+    window_.buildNavigationBar();
+    window_.settingsPage()->loadOptions();
+    emit stepDone(11);
+    window_.installTrayIcon();
+    emit stepDone(12);
+    window_.hidePageHeaders();
+    emit stepDone(13);
+
+    splash_->setProgress(100);
+    pump.waitFor(std::chrono::milliseconds(options_.splashCloseDelayMs));
+    splash_->close();
+    splash_.reset();
+    emit stepDone(14);
+
+    window_.show();
+    loadWebPages();
+    emit stepDone(15);
+    StartMemoryTrim(window_);
+    emit stepDone(16);
+    if (options_.bindProcessor)
+        BindProcessToFirstProcessor();
+    emit stepDone(17);
+    return true;
+}
+
+void Startup::showDefaultSavePath() {
+    const ProgramContext& context = window_.context();
+    const std::string path = app::DefaultPackagePath(
+        context.programDirectory, app::SecondsSince0800(app::CurrentLocalTime().calendar));
+    // The engine's paths are GBK texts.
+    window_.collectPage()->setDefaultSavePath(text::Utf8ToGbk(path));
+}
+
+void Startup::loadWebPages() {
+    const settings::ServerSettings& server = window_.context().server;
+    window_.startPage()->showNews(QUrl(QString::fromStdString(server.newsPage)));
+    window_.helpPage()->showHelp(QUrl(QString::fromStdString(server.helpPage)));
+}
+
+} // namespace gui
