@@ -1,0 +1,119 @@
+// tallowmere-render-windows OUTDIR: renders every window and page of the windowed program
+// offscreen into PNG files, for the README and for looking at the layout.
+
+#include "GuiTestSupport.h"
+#include "app/OperationLog.h"
+#include "gui/CollectPage.h"
+#include "gui/NavigationBar.h"
+#include "gui/OperationLogView.h"
+#include "gui/ProductListPanel.h"
+#include "gui/dialogs/CompletionWindow.h"
+#include "gui/dialogs/ExitConfirmWindow.h"
+#include "gui/dialogs/SplashWindow.h"
+#include "text/Gbk.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString outputDir;
+
+void Save(QWidget& widget, const QString& name) {
+    QCoreApplication::processEvents();
+    const QString path = QDir(outputDir).filePath(name + ".png");
+    if (!widget.grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+void FillSampleList(gui::MainWindow& window) {
+    const char* const names[] = {"新款保温杯 304不锈钢 男女学生便携水杯",
+                                 "日式陶瓷马克杯 带盖勺",
+                                 "加厚玻璃茶杯 双层隔热 办公室泡茶杯",
+                                 "儿童吸管杯 防漏 幼儿园",
+                                 "大容量运动水壶 2000ml 健身水杯",
+                                 "创意情侣杯子 一对 礼盒装",
+                                 "车载保温杯 智能显温 316内胆",
+                                 "简约透明玻璃杯 耐热 家用",
+                                 "咖啡杯套装 欧式骨瓷 下午茶"};
+    collect::ProductList& list = window.productList();
+    long long id = 610000000101;
+    for (const char* name : names) {
+        const std::string offer = std::to_string(id++);
+        list.append({text::Utf8ToGbk(name), std::to_string(12 + id % 40) + ".80",
+                     "http://detail.1688.com/offer/" + offer + ".html", offer});
+    }
+    gui::OperationLogView* log = window.collectPage()->log();
+    const char* const lines[] = {"  共搜索到：9 个商品\r\n",
+                                 "  宝贝页码从第 1 页到第  1  页下载，总页码数是 1 页！\r\n",
+                                 "  线程：1  正在读取宝贝列表 第：  1 /1 页\r\n",
+                                 "  线程：1  读取成功，成功提取了：  9  个宝贝\r\n",
+                                 "  宝贝下载完成 【共提取了：  9  个宝贝】\r\n"};
+    for (const char* line : lines)
+        log->appendLine(app::LogLine(text::Utf8ToGbk(line)));
+    window.setStatusText("已添加 9 个宝贝");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    gui_tests::PrepareApplication();
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tallowmere-render-windows OUTDIR\n");
+        return 2;
+    }
+    outputDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outputDir);
+
+    gui_tests::ProgramFolder folder;
+    gui_tests::StartedWindow started(folder);
+    if (!started.started)
+        return 1;
+    gui::MainWindow& window = *started.window;
+    FillSampleList(window);
+    auto* bar = window.findChild<gui::NavigationBar*>("NavigationBar");
+    auto choose = [&](int item) {
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          QPoint(gui::NavigationBar::itemLeft(item) + 30, 30));
+        QTest::mouseMove(bar, QPoint(700, 30));
+    };
+
+    const std::pair<int, const char*> views[] = {{2, "main-single"}, {3, "main-category"},
+                                                 {4, "main-shop"},   {5, "main-settings"},
+                                                 {6, "main-help"},   {1, "main-start"}};
+    for (const auto& [item, name] : views) {
+        choose(item);
+        if (item == 3)
+            window.findChild<QLineEdit*>("编辑框1")->setText(
+                "http://shop1234.1688.com/page/offerlist_5678.htm");
+        Save(window, name);
+    }
+
+    choose(2);
+    QMenu* menu = window.collectPage()->listPanel()->menu();
+    menu->popup(window.mapToGlobal(QPoint(200, 300)));
+    Save(*menu, "list-menu");
+    menu->hide();
+
+    gui::SplashWindow splash;
+    splash.setStatus("正在加载预定信息--");
+    splash.setProgress(65);
+    splash.show();
+    Save(splash, "splash");
+
+    gui::CompletionWindow completion({10, 8, 2, true});
+    completion.show();
+    Save(completion, "completion");
+
+    gui::ExitConfirmWindow exitConfirm;
+    exitConfirm.show();
+    Save(exitConfirm, "exit-confirm");
+    return 0;
+}
