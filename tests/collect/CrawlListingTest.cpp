@@ -250,3 +250,86 @@ TEST(ListingPageAddressTest, EveryModeAndKind) {
 
 } // namespace
 } // namespace collect
+
+namespace collect {
+namespace {
+
+// A window's event pump that lets the user act while the collection waits: it tries to start
+// another add-to-list every time, and may cancel the running one once the list holds enough.
+class ActingPump : public net::EventPump {
+public:
+    void processPendingEvents() override { act(); }
+    void waitFor(std::chrono::milliseconds) override { act(); }
+
+    Collector* collector = nullptr;
+    ProductList* list = nullptr;
+    std::size_t cancelAtRows = 0; // 0: never
+    int reentries = 0;
+    int refused = 0;
+
+private:
+    void act() {
+        if (collector == nullptr)
+            return;
+        ++reentries;
+        refused += !collector->addToList(kShop);
+        if (cancelAtRows != 0 && list->count() >= cancelAtRows)
+            collector->cancel();
+    }
+};
+
+class AppendLog : public ProductListObserver {
+public:
+    void rowsAppended(std::size_t first, std::size_t count) override {
+        appends.push_back(std::to_string(first) + "+" + std::to_string(count));
+    }
+    std::vector<std::string> appends;
+};
+
+struct GuardedCollectionTest : CrawlListingTest {
+    GuardedCollectionTest() : pumped(list, {log, pages, &pump, nullptr, &count}, server()) {
+        pump.collector = &pumped;
+        pump.list = &list;
+        const std::vector<Product> first = {{"11", "甲", "1.10"}, {"12", "乙", "1.20"}};
+        pages.pages[kFirstPage] = WithCounts("3", "2", fixtures::OrdinaryPage(first));
+        pages.pages[ShopPage(1)] = fixtures::OrdinaryPage(first);
+        pages.pages[ShopPage(2)] = fixtures::OrdinaryPage({{"21", "丙", "2.10"}});
+        list.addObserver(&appended);
+    }
+    bool crawlPumped() {
+        pumped.setMode(CollectionMode::Shop);
+        return pumped.addToList(kShop);
+    }
+
+    ActingPump pump;
+    AppendLog appended;
+    Collector pumped;
+};
+
+TEST_F(GuardedCollectionTest, AnAddToListThatArrivesWhileOneRunsIsRefused) {
+    EXPECT_TRUE(crawlPumped());
+    EXPECT_GT(pump.reentries, 0);
+    EXPECT_EQ(pump.refused, pump.reentries);
+    EXPECT_EQ(pages.listingRequests,
+              (std::vector<std::string>{kFirstPage, ShopPage(1), ShopPage(2)}));
+    // The list told its observers of every page's rows.
+    EXPECT_EQ(appended.appends, (std::vector<std::string>{"0+2", "2+1"}));
+    EXPECT_FALSE(pumped.busy());
+
+    // Once it has ended, the next one runs.
+    pump.collector = nullptr;
+    EXPECT_TRUE(crawlPumped());
+    EXPECT_EQ(list.count(), 6u);
+}
+
+TEST_F(GuardedCollectionTest, ACancelledCollectionReadsNoFurtherPageAndAddsNoRow) {
+    pump.cancelAtRows = 2; // the first page's rows are in: the window closes
+    EXPECT_TRUE(crawlPumped());
+    EXPECT_EQ(pages.listingRequests, (std::vector<std::string>{kFirstPage, ShopPage(1)}));
+    EXPECT_EQ(list.count(), 2u);
+    EXPECT_EQ(log.lines.back(), Extracted(2));
+    EXPECT_FALSE(pumped.busy());
+}
+
+} // namespace
+} // namespace collect

@@ -113,3 +113,77 @@ TEST(ProductListTest, ClearAndReplaceDropSelectionAndCurrentRow) {
 
 } // namespace
 } // namespace collect
+
+namespace collect {
+namespace {
+
+// Writes down every notification with the list's row count at that moment.
+class EventLog : public ProductListObserver {
+public:
+    explicit EventLog(const ProductList& list) : list_(list) {}
+    void rowsAboutToBeAppended(std::size_t first, std::size_t count) override {
+        add("before append " + std::to_string(first) + "+" + std::to_string(count));
+    }
+    void rowsAppended(std::size_t first, std::size_t count) override {
+        add("append " + std::to_string(first) + "+" + std::to_string(count));
+    }
+    void rowsAboutToBeRemoved(std::size_t first, std::size_t last) override {
+        add("before remove " + std::to_string(first) + "-" + std::to_string(last));
+    }
+    void rowsRemoved(std::size_t first, std::size_t last) override {
+        add("remove " + std::to_string(first) + "-" + std::to_string(last));
+    }
+    void aboutToReset() override { add("before reset"); }
+    void reset() override { add("reset"); }
+    void selectionChanged(std::size_t row) override { add("select " + std::to_string(row)); }
+    std::vector<std::string> events;
+
+private:
+    void add(const std::string& event) {
+        events.push_back(event + " @" + std::to_string(list_.count()));
+    }
+    const ProductList& list_;
+};
+
+TEST(ProductListObserverTest, EveryChangeIsToldBeforeAndAfterItHappens) {
+    ProductList list;
+    EventLog log(list);
+    list.addObserver(&log);
+    list.append(Named("a"));
+    list.append({Named("b"), Named("c"), Named("d"), Named("e"), Named("f")});
+    list.append(std::vector<ProductListRow>{}); // nothing to tell
+    list.select(1);
+    list.select(1); // no change
+    // Rows 1, 2, 4 and 5 (and repeats, and a row past the end): from the bottom up, one range
+    // at a time, so every range's positions hold when it arrives.
+    list.removeRows({5, 1, 4, 2, 2, 99});
+    list.clear();
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{
+                  "before append 0+1 @0", "append 0+1 @1", "before append 1+5 @1", "append 1+5 @6",
+                  "select 1 @6", "before remove 4-5 @6", "remove 4-5 @4", "before remove 1-2 @4",
+                  "remove 1-2 @2", "before reset @2", "reset @0"}));
+    ASSERT_EQ(list.count(), 0u);
+
+    list.removeObserver(&log);
+    list.append(Named("g"));
+    EXPECT_EQ(log.events.size(), 11u);
+}
+
+TEST(ProductListObserverTest, RemovingRowsByPositionKeepsTheOthersAndTheCurrentRow) {
+    ProductList list = ListOf({Named("a"), Named("b"), Named("a"), Named("c"), Named("d")});
+    list.setCurrentRow(3);
+    list.select(0);
+    list.removeRows({0, 2});
+    std::vector<std::string> names;
+    for (const ProductListRow& row : list.rows())
+        names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_TRUE(list.selectedRows().empty());
+    list.removeRows({1});
+    EXPECT_EQ(list.currentRow(), -1);
+}
+
+} // namespace
+} // namespace collect

@@ -3,6 +3,7 @@
 
 #include "ExchangeTestSupport.h"
 #include "RawPeer.h"
+#include "net/Cancellation.h"
 #include "net/CookieStore.h"
 #include "net/Fetch.h"
 #include "net/FetchThreads.h"
@@ -13,6 +14,7 @@
 #include "text/Gbk.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace net_testing;
@@ -61,24 +63,67 @@ TEST(FetchTimeouts, PageTimeoutText) {
 }
 
 TEST_F(FetchRunnerTest, AbandonedWorkerEndsOnItsOwnAndWritesNothing) {
-    // The answer, with a cookie, would come a second and a half after the caller gave up.
-    RawPeer peer(AnswerAfter(2500ms, Response("late", "Set-Cookie: late=1; path=/\r\n")));
-    std::string headers = "keep";
-    std::string cookies = "keep";
+    // The answer, with a cookie, would come a second after the caller gave up.
+    RawPeer peer(AnswerAfter(1200ms, Response("late", "Set-Cookie: late=1; path=/\r\n")));
     net::FetchRequest request;
     request.url = peer.url("/slow");
+    request.wantHeaders = true;
+    request.wantCookies = true;
     Stopwatch watch;
-    EXPECT_EQ(net::TimedFetch(request, 1, &headers, &cookies), "");
-    EXPECT_GE(watch.seconds(), 0.9);
-    EXPECT_EQ(headers, "keep");
-    EXPECT_EQ(cookies, "keep");
+    const net::FetchResult result = net::TimedFetch(request, 200ms);
+    EXPECT_GE(watch.seconds(), 0.19);
+    EXPECT_FALSE(result.completed);
+    EXPECT_TRUE(result.headers.empty());
+    EXPECT_TRUE(result.cookies.empty());
 
     // The transfer was aborted, so the worker ends well before the answer would have come.
-    EXPECT_TRUE(net::WaitForFetchThreads(1200ms));
+    EXPECT_TRUE(net::WaitForFetchThreads(900ms));
     EXPECT_EQ(net::LiveFetchThreads(), 0u);
     std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                  std::chrono::duration<double>(2.8 - watch.seconds()));
+                                  std::chrono::duration<double>(1.5 - watch.seconds()));
     EXPECT_TRUE(net::CookieStore::instance().list().empty());
+}
+
+TEST_F(FetchRunnerTest, ACancellationEndsEveryKindOfFetchAtOnce) {
+    // A peer that never answers; each fetch would wait a minute. Another thread cancels once
+    // the request has arrived, and the fetch gives up with nothing at once.
+    std::atomic<int> requests{0};
+    RawPeer silent([&requests](PeerConnection& connection) {
+        if (connection.readRequest()) {
+            ++requests;
+            connection.holdUntilClosed();
+        }
+    });
+    struct Kind {
+        const char* name;
+        std::function<std::string(net::Cancellation&)> fetch;
+    };
+    const std::string url = silent.url("/never");
+    CountingPump pump;
+    const std::vector<Kind> kinds = {
+        {"TimedFetch", [&](net::Cancellation& c) { return net::TimedFetch(url, 60, &c); }},
+        {"PageFetch",
+         [&](net::Cancellation& c) {
+             std::string address = url;
+             return net::PageFetch(address, &pump, 60, &c);
+         }},
+        {"DownloadBytes", [&](net::Cancellation& c) { return net::DownloadBytes(url, 60, &c); }},
+    };
+    for (const Kind& kind : kinds) {
+        net::Cancellation cancellation;
+        const int before = requests.load();
+        std::thread canceller([&] {
+            while (requests.load() == before)
+                std::this_thread::sleep_for(5ms);
+            cancellation.cancel();
+        });
+        EXPECT_EQ(kind.fetch(cancellation), "") << kind.name;
+        canceller.join();
+        // Cancelled before it starts, a fetch sends nothing.
+        EXPECT_EQ(kind.fetch(cancellation), "") << kind.name;
+        EXPECT_EQ(requests.load(), before + 1) << kind.name;
+    }
+    EXPECT_TRUE(net::WaitForFetchThreads(2s));
 }
 
 TEST_F(FetchRunnerTest, PageFetchWithZeroTimesOutAtOnce) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,6 +17,13 @@ namespace testing_support {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          int timeoutSeconds) {
+    ProcessOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    return RunProcess(program, args, options);
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
     TempDir dir;
     const std::string outPath = dir.file("out"), errPath = dir.file("err");
     posix_spawn_file_actions_t actions;
@@ -38,12 +46,22 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     if (spawned != 0)
         return result;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    std::optional<Clock::time_point> signalled;
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
+        if (done == pid) {
+            if (signalled)
+                result.secondsFromSignalToExit =
+                    std::chrono::duration<double>(Clock::now() - *signalled).count();
             break;
+        }
+        if (!signalled && options.interruptWhen && options.interruptWhen(ReadFileBytes(outPath))) {
+            kill(pid, options.signal);
+            signalled = Clock::now();
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
