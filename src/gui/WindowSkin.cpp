@@ -26,7 +26,6 @@ QLineEdit, QPlainTextEdit, QComboBox {
     selection-background-color: #338ac8;
 }
 QLineEdit:disabled, QComboBox:disabled { color: #8aa3b6; background: #eef4f9; }
-QComboBox::drop-down { border-left: 1px solid #b9d6ec; width: 18px; }
 QLineEdit:focus, QPlainTextEdit:focus { border-color: #338ac8; }
 QTreeView { border: 1px solid #8ab8dd; background: #ffffff; alternate-background-color: #f2f9fe;
     selection-background-color: #338ac8; selection-color: #ffffff; }

@@ -58,6 +58,8 @@ void FillSampleList(gui::MainWindow& window) {
     for (const char* line : lines)
         log->appendLine(app::LogLine(text::Utf8ToGbk(line)));
     window.setStatusText("已添加 9 个宝贝");
+    window.collectPage()->setDefaultSavePath(
+        text::Utf8ToGbk("/home/me/Tallowmere/aliT1716345600.csv"));
 }
 
 } // namespace
