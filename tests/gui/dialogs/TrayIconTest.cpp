@@ -49,6 +49,16 @@ bool IconEmbedded() {
     return Embedded(IconWindow());
 }
 
+bool WindowExists(xcb_window_t window) {
+    xcb_connection_t* connection =
+        qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                        nullptr),
+        &free);
+    return attributes != nullptr;
+}
+
 } // namespace
 
 class TrayIconTest : public QObject {
@@ -61,6 +71,7 @@ private slots:
     void singleClickDoesNothing();
     void rightClickMenuAsksToExit();
     void iconComesBackWhenTheTrayRestarts();
+    void iconLeavesTheTrayWithTheProgram();
 
 private:
     void startTray();
@@ -178,6 +189,16 @@ void TrayIconTest::iconComesBackWhenTheTrayRestarts() {
     QSignalSpy showRequests(icon_.get(), &TrayIcon::showWindowRequested);
     QTest::mouseDClick(IconWindow(), Qt::LeftButton);
     QCOMPARE(showRequests.size(), 1);
+}
+
+void TrayIconTest::iconLeavesTheTrayWithTheProgram() {
+    const auto window = static_cast<xcb_window_t>(IconWindow()->winId());
+    QVERIFY(WindowExists(window));
+
+    icon_.reset();
+
+    QVERIFY(QTest::qWaitFor([&] { return !WindowExists(window); }, WaitMs));
+    QCOMPARE(IconWindow(), nullptr);
 }
 
 QTEST_MAIN(TrayIconTest)
