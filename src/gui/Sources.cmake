@@ -1,6 +1,7 @@
 target_sources(tallowmere_gui PRIVATE
     AddressBox.cpp
     CollectPage.cpp
+    CollectionHost.cpp
     FileDialog.cpp
     HelpPage.cpp
     HtmlViews.cpp
@@ -8,6 +9,7 @@ target_sources(tallowmere_gui PRIVATE
     MemoryTrim.cpp
     NavigationBar.cpp
     NavigationTargets.cpp
+    PackageRunHost.cpp
     OperationLogView.cpp
     ProcessorBinding.cpp
     ProductListModel.cpp

@@ -1,11 +1,14 @@
 // tallowmere: the windowed program.
 
+#include "gui/CollectionHost.h"
 #include "gui/MainWindow.h"
+#include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "net/FetchThreads.h"
+#include "package/PackageRun.h"
 
 #include <QApplication>
 
@@ -39,13 +42,22 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         gui::MainWindow window(gui::ProgramContextBesideExecutable());
-        QObject::connect(&window, &gui::MainWindow::endRequested, &application,
-                         [] { QCoreApplication::exit(0); });
+        // The window owns the hosts of collection and of the package run.
+        auto* collection = new gui::CollectionHost(window);
+        new gui::PackageRunHost(window);
+        // A collection waiting for a page ends at once, so the event loops unwind.
+        QObject::connect(&window, &gui::MainWindow::endRequested, &application, [collection] {
+            collection->cancel();
+            QCoreApplication::exit(0);
+        });
         gui::Startup startup(window);
         if (startup.run())
             status = QApplication::exec();
     }
-    // Abandoned fetches end soon on their own; they may still use libcurl meanwhile.
+    // The window is gone, and with it the package run: its transfers were aborted, so its
+    // workers and the abandoned fetches end at once (a package being written is finished).
+    package::WaitForPackageWorkers(std::chrono::seconds(5));
     net::WaitForFetchThreads(std::chrono::seconds(5));
+    net::CookieStore::instance().save();
     return status;
 }

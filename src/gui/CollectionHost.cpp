@@ -1,0 +1,42 @@
+#include "gui/CollectionHost.h"
+
+#include "app/OperationLog.h"
+#include "gui/AddressBox.h"
+#include "gui/CollectPage.h"
+#include "gui/MainWindow.h"
+#include "gui/OperationLogView.h"
+
+namespace gui {
+
+CollectionHost::CollectionHost(MainWindow& window, collect::HiddenBrowser* browser)
+    : QObject(&window), window_(window),
+      collector_(window.productList(), {*this, pages_, &pump_, browser, nullptr},
+                 window.context().server) {
+    connect(window.collectPage(), &CollectPage::addToListClicked, this, &CollectionHost::addToList);
+}
+
+CollectionHost::~CollectionHost() {
+    collector_.cancel();
+}
+
+void CollectionHost::addToList() {
+    collector_.setMode(window_.collectPage()->addressBox()->mode());
+    collector_.addToList(window_.collectPage()->addressText());
+}
+
+void CollectionHost::log(const std::string& message) {
+    window_.collectPage()->log()->appendLine(app::LogLine(message));
+    showCrawlProgress();
+}
+
+void CollectionHost::showCrawlProgress() {
+    const collect::ListingCrawl& crawl = collector_.crawl();
+    if (crawl.pageTotal <= 0)
+        return;
+    window_.setStatusText(QStringLiteral("采集：已读取第 %1 / %2 页，列表共 %3 个宝贝")
+                              .arg(crawl.pagesRead)
+                              .arg(crawl.pageTotal)
+                              .arg(window_.productList().count()));
+}
+
+} // namespace gui

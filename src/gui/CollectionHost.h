@@ -1,0 +1,42 @@
+#pragma once
+// Collection in the windowed program: 添加到列表 runs the engine's add-to-list on the
+// user-interface thread, which keeps processing events while pages load. Log lines go to the
+// operation log, the crawl's progress to the status bar; the count label follows the list on
+// its own.
+
+#include "collect/Collector.h"
+#include "collect/NetPageSource.h"
+#include "gui/QtEventPump.h"
+
+#include <QObject>
+
+namespace gui {
+
+class MainWindow;
+
+class CollectionHost : public QObject, public collect::LogSink {
+    Q_OBJECT
+public:
+    // `browser`: the hidden page loader, or none (every listing page is fetched directly).
+    CollectionHost(MainWindow& window, collect::HiddenBrowser* browser = nullptr);
+    // Ends a running collection at its next wait.
+    ~CollectionHost() override;
+
+    // The add button. A click that arrives while a collection runs is refused.
+    void addToList();
+    bool busy() const { return collector_.busy(); }
+    void cancel() { collector_.cancel(); }
+
+    // collect::LogSink
+    void log(const std::string& message) override;
+
+private:
+    void showCrawlProgress();
+
+    MainWindow& window_;
+    QtEventPump pump_;
+    collect::NetPageSource pages_;
+    collect::Collector collector_;
+};
+
+} // namespace gui

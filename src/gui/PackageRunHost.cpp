@@ -1,0 +1,115 @@
+#include "gui/PackageRunHost.h"
+
+#include "gui/CollectPage.h"
+#include "gui/MainWindow.h"
+#include "gui/OperationLogView.h"
+#include "gui/ProductListPanel.h"
+#include "gui/QtText.h"
+#include "gui/SettingsPage.h"
+#include "gui/dialogs/CompletionWindow.h"
+#include "gui/dialogs/MessageBox.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+
+namespace gui {
+
+PackageRunHost::PackageRunHost(MainWindow& window)
+    : QObject(&window), window_(window), settings_(std::make_shared<package::RunSettings>()) {
+    ProductListPanel* panel = window.collectPage()->listPanel();
+    connect(panel, &ProductListPanel::startClicked, this, &PackageRunHost::start);
+    connect(panel, &ProductListPanel::pauseClicked, this, &PackageRunHost::pauseOrContinue);
+    connect(panel, &ProductListPanel::stopClicked, this, &PackageRunHost::stop);
+    connect(panel, &ProductListPanel::completionTriggerClicked, this,
+            &PackageRunHost::openLastCompletion);
+
+    // A setting changed during a run applies to the steps that read it afterwards.
+    if (auto* pathBox = window.collectPage()->findChild<QLineEdit*>("编辑框3"))
+        connect(pathBox, &QLineEdit::textChanged, this, &PackageRunHost::refreshSettings);
+    connect(window.collectPage(), &CollectPage::savePathChanged, this,
+            &PackageRunHost::refreshSettings);
+    connect(window.settingsPage(), &SettingsPage::edited, this, &PackageRunHost::refreshSettings);
+    connect(window.settingsPage(), &SettingsPage::saved, this, &PackageRunHost::refreshSettings);
+}
+
+PackageRunHost::~PackageRunHost() = default;
+
+void PackageRunHost::refreshSettings() {
+    const settings::SavePathParts& parts = window_.collectPage()->savePathParts();
+    settings_->setValues(package::RunSettingsFromOptions(
+        window_.settingsPage()->form(), window_.programOptions(),
+        window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName));
+}
+
+package::PackageRun& PackageRunHost::run() {
+    // One controller for the program's life: the pause caption carries over from run to run.
+    if (!run_) {
+        package::RunConfig config;
+        config.credentials = window_.context().credentials;
+        config.gatewayHost = window_.context().server.gateway;
+        run_ =
+            std::make_unique<package::PackageRun>(window_.productList(), *this, settings_, config);
+    }
+    return *run_;
+}
+
+void PackageRunHost::start() {
+    refreshSettings();
+    run().start();
+}
+
+void PackageRunHost::pauseOrContinue() {
+    run().pauseOrContinue();
+    window_.collectPage()->listPanel()->setPauseCaption(FromGbk(run_->pauseCaption()));
+}
+
+void PackageRunHost::stop() {
+    if (run_)
+        run_->stop();
+}
+
+void PackageRunHost::post(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void PackageRunHost::appendLogLine(const std::string& line) {
+    window_.collectPage()->log()->appendLine(line);
+}
+
+void PackageRunHost::showMessage(const std::string& text, const std::string& title) {
+    MessageBox::showGbk(text, title);
+}
+
+void PackageRunHost::openCompletionWindow(const package::CompletionCounts& counts) {
+    // The completion window opens through its trigger button, as a click on it would.
+    lastCounts_ = counts;
+    if (auto* trigger = window_.collectPage()->findChild<QPushButton*>("pms"))
+        trigger->click();
+}
+
+void PackageRunHost::openLastCompletion() {
+    CompletionWindow::open(lastCounts_);
+}
+
+void PackageRunHost::setRunControls(package::RunControls controls) {
+    window_.collectPage()->setRunning(controls == package::RunControls::Running);
+}
+
+void PackageRunHost::showProgress(const package::RunProgress& progress) {
+    window_.setStatusText(QStringLiteral("生成数据包：已处理 %1/%2 个宝贝，成功 %3 个，失败 %4 个")
+                              .arg(progress.productsDone)
+                              .arg(progress.productTotal)
+                              .arg(progress.rowCount)
+                              .arg(progress.productsDone - progress.rowCount));
+}
+
+void PackageRunHost::runEnded() {
+    window_.setStatusText(QStringLiteral("数据包生成完毕：共 %1 个宝贝，成功 %2 个，失败 %3 个")
+                              .arg(lastCounts_.productTotal)
+                              .arg(lastCounts_.rowCount)
+                              .arg(lastCounts_.failedCount));
+    emit ended();
+}
+
+} // namespace gui

@@ -1,0 +1,54 @@
+#pragma once
+// The package run in the windowed program: the buttons 生成数据包, 暂停 / 继续 and 停止 drive the
+// engine's run, and the run reaches the window only through queued calls to the
+// user-interface thread, which never waits for a worker. The settings the workers read are
+// kept up to date from the page's controls as the user changes them.
+
+#include "package/PackageRun.h"
+#include "package/RunHost.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace gui {
+
+class MainWindow;
+
+class PackageRunHost : public QObject, public package::RunHost {
+    Q_OBJECT
+public:
+    explicit PackageRunHost(MainWindow& window);
+    // Stops a running run without waiting for its workers.
+    ~PackageRunHost() override;
+
+    void start();
+    void pauseOrContinue();
+    void stop();
+    bool isRunning() const { return run_ && run_->isRunning(); }
+
+    // package::RunHost
+    void post(std::function<void()> task) override;
+    void appendLogLine(const std::string& line) override;
+    void showMessage(const std::string& text, const std::string& title) override;
+    void openCompletionWindow(const package::CompletionCounts& counts) override;
+    void setRunControls(package::RunControls controls) override;
+    void showProgress(const package::RunProgress& progress) override;
+    void runEnded() override;
+
+signals:
+    // The run has ended and its completion window is open.
+    void ended();
+
+private:
+    package::PackageRun& run();
+    void refreshSettings();
+    void openLastCompletion();
+
+    MainWindow& window_;
+    const std::shared_ptr<package::RunSettings> settings_;
+    std::unique_ptr<package::PackageRun> run_;
+    package::CompletionCounts lastCounts_;
+};
+
+} // namespace gui
