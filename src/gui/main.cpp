@@ -1,6 +1,7 @@
 // tallowmere: the windowed program.
 
 #include "gui/CollectionHost.h"
+#include "gui/ExcelExportCommand.h"
 #include "gui/MainWindow.h"
 #include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
@@ -42,9 +43,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         gui::MainWindow window(gui::ProgramContextBesideExecutable());
-        // The window owns the hosts of collection and of the package run.
+        // The window owns the hosts of collection and of the package run, and the Excel export.
         auto* collection = new gui::CollectionHost(window);
         new gui::PackageRunHost(window);
+        new gui::ExcelExportCommand(window);
         // A collection waiting for a page ends at once, so the event loops unwind.
         QObject::connect(&window, &gui::MainWindow::endRequested, &application, [collection] {
             collection->cancel();
