@@ -83,20 +83,17 @@ std::string ApplyHyperlinkPolicy(std::string_view rowsText, settings::HyperlinkC
         rowsText.find("href") == std::string_view::npos)
         return std::string(rowsText);
     log("  根据设置，正在进行描述超链接处理……\r\n"_gbk);
+    // Row by row: a tag left open in one row never reaches into the next (over the whole text
+    // the pattern would delete from there to the next row's first ">", merging two rows), and a
+    // row on which the pattern gives up keeps its links alone.
     std::string rewritten;
-    try {
-        rewritten = RewriteLinks(std::string(rowsText), choice, replacement);
-    } catch (const std::exception&) {
-        // The pattern gave up on a pathological text. Row by row, only the row that makes it
-        // give up keeps its links.
-        rewritten.clear();
-        for (std::string_view row : SplitRows(rowsText)) {
-            try {
-                rewritten += RewriteLinks(std::string(row), choice, replacement);
-            } catch (const std::exception&) {
-                log("  描述超链接处理失败，描述保持不变\r\n"_gbk);
-                rewritten += row;
-            }
+    rewritten.reserve(rowsText.size());
+    for (std::string_view row : SplitRows(rowsText)) {
+        try {
+            rewritten += RewriteLinks(std::string(row), choice, replacement);
+        } catch (const std::exception&) {
+            log("  描述超链接处理失败，描述保持不变\r\n"_gbk);
+            rewritten += row;
         }
     }
     log("  描述超链接处理完毕\r\n"_gbk);

@@ -84,6 +84,14 @@ TEST(ApplyHyperlinkPolicy, RemoveWorksAcrossRowsAndFields) {
     EXPECT_EQ(result, "|*|one|*|,1\r\n|*|two|*|,2\r\n");
 }
 
+// A description that leaves a tag open (a cut-off "<a") keeps it; the next row stays a row.
+TEST(ApplyHyperlinkPolicy, ATagLeftOpenNeverReachesIntoTheNextRow) {
+    const std::string rows = "|*|desc <a broken|*|,1\r\n|*|<a href=x>two</a>|*|,2\r\n";
+    const std::string result =
+        ApplyHyperlinkPolicy(rows, HyperlinkChoice::Remove, "", [](const std::string&) {});
+    EXPECT_EQ(result, "|*|desc <a broken|*|,1\r\n|*|two|*|,2\r\n");
+}
+
 // One hostile description (10,000 "&lt;a" in 60 KB, none closed) makes the pattern give up on
 // the rows text; the other rows still lose their links.
 TEST(ApplyHyperlinkPolicy, OnlyTheRowThatDefeatsThePatternKeepsItsLinks) {
