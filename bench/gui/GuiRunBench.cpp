@@ -45,6 +45,7 @@
 #include <malloc.h>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,6 +76,12 @@ double PeakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in kilobytes
 }
 
+qint64 ThreadProcessorNs() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // The gaps between the ticks of a timer on the thread it lives on: the longest, and every
 // one of at least `stallMs`.
 class Heartbeat {
@@ -82,6 +89,7 @@ public:
     struct Gap {
         double endS; // seconds after start()
         double ms;
+        double busyMs; // processor time the thread had during the gap: the rest it waited
     };
 
     Heartbeat(int periodMs, int stallMs) : stallNs_(qint64(stallMs) * 1000000) {
@@ -92,6 +100,7 @@ public:
     void start() {
         clock_.start();
         last_ = 0;
+        lastBusy_ = ThreadProcessorNs();
         timer_.start();
     }
     void stop() {
@@ -107,12 +116,15 @@ public:
 private:
     void tick() {
         const qint64 now = clock_.nsecsElapsed();
-        const Gap gap{static_cast<double>(now) / 1e9, static_cast<double>(now - last_) / 1e6};
+        const qint64 busy = ThreadProcessorNs();
+        const Gap gap{static_cast<double>(now) / 1e9, static_cast<double>(now - last_) / 1e6,
+                      static_cast<double>(busy - lastBusy_) / 1e6};
         if (gap.ms > longest_.ms)
             longest_ = gap;
         if (now - last_ >= stallNs_)
             stalls_.push_back(gap);
         last_ = now;
+        lastBusy_ = busy;
         ++ticks_;
     }
 
@@ -120,7 +132,8 @@ private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
-    Gap longest_{0, 0};
+    qint64 lastBusy_ = 0;
+    Gap longest_{0, 0, 0};
     std::vector<Gap> stalls_;
     int ticks_ = 0;
 };
@@ -210,6 +223,7 @@ int RunThroughWindow(gui::MainWindow& window, gui::PackageRunHost& runs,
     std::printf("gui wall time: %.3f\n", wallSeconds);
     std::printf("gui longest stall ms: %.1f\n", heartbeat.longest().ms);
     std::printf("gui longest stall ended at s: %.3f\n", heartbeat.longest().endS);
+    std::printf("gui longest stall busy ms: %.1f\n", heartbeat.longest().busyMs);
     std::printf("gui stalls of 50 ms or more: %zu\n", heartbeat.stalls().size());
     std::printf("gui stalls holding a memory trim: %d\n", StallsHolding(heartbeat.stalls(), trims));
     std::printf("gui memory trims during the run: %zu\n", trims.size());

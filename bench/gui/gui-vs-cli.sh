@@ -97,6 +97,7 @@ fi
 awk -v start="$start" -v end="$end" -v n="$products" -v l="$latency" \
     -v gwall="$(figure 'gui wall time')" -v stall="$(figure 'gui longest stall ms')" \
     -v ticks="$(figure 'gui heartbeat ticks')" -v stall_at="$(figure 'gui longest stall ended at s')" \
+    -v stall_busy="$(figure 'gui longest stall busy ms')" \
     -v click="$(figure 'gui click ms')" -v stalls="$(figure 'gui stalls of 50 ms or more')" \
     -v trim_stalls="$(figure 'gui stalls holding a memory trim')" \
     -v trims="$(figure 'gui memory trims during the run')" \
@@ -113,6 +114,8 @@ awk -v start="$start" -v end="$end" -v n="$products" -v l="$latency" \
         gwall <= 1.05 * cwall ? met : missed;
     printf "longest UI stall:      %.1f ms, ended %.2f s into the run, %d heartbeats of 10 ms " \
         "(goal < 50): %s\n", stall, stall_at, ticks, stall < 50 ? met : missed;
+    printf "  of which busy:       %.1f ms of processor time on the user-interface thread " \
+        "within it (the rest idle or waiting for a processor)\n", stall_busy;
     printf "stalls of 50 ms+:      %d, %d of them holding one of the %d memory trims of the run " \
         "(a trim after the run: %.1f ms)\n", stalls, trim_stalls, trims, trim_ms;
     printf "click on 开始:          %.1f ms on the user-interface thread\n", click;
