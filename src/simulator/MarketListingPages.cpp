@@ -142,7 +142,8 @@ std::string ListingPageHtml(const ListingPageSpec& spec) {
                                         "<META content=\"text/html; charset=gbk\" "
                                         "http-equiv=Content-Type></HEAD>" +
                                         eol + "<BODY>"
-                                  : "<html><head><title>店铺 搜索结果</title>"_gbk + eol +
+                                  : "<!DOCTYPE html>" + eol +
+                                        "<html><head><title>店铺 搜索结果</title>"_gbk + eol +
                                         "<meta charset=\"gbk\"></head>" + eol + "<body>";
     head += CountMarkerHtml(spec);
 

@@ -1,8 +1,9 @@
 #pragma once
 // The simulator's listing and product pages as the marketplace's pages look after the hidden
 // browser has serialised them. Four layouts: "普通" and "旺铺" with upper-case tag names,
-// unquoted simple attribute values and CR LF before block elements; "店铺街" and "新天猫" with
-// lower-case tags, quoted attributes and LF line ends. Every text is GBK.
+// unquoted simple attribute values and CR LF before block elements (old pages without a
+// doctype); "店铺街" and "新天猫" with lower-case tags, quoted attributes and LF line ends (pages
+// with an HTML5 doctype, which browsers read in standards mode). Every text is GBK.
 
 #include <cstddef>
 #include <string>

@@ -4,22 +4,36 @@
 //   tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...
 //                        [--failing-offer ID]... [--hanging-offer ID]...
 
+#include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
 #include "simulator/Marketplace.h"
+#include "simulator/SecurityGate.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
+#include <pthread.h>
 #include <string>
+#include <thread>
 
 namespace {
 
-httplib::Server* runningServer = nullptr;
-
-void StopOnSignal(int) {
-    if (runningServer)
-        runningServer->stop();
+// SIGINT and SIGTERM are taken by a thread of their own (blocked everywhere else): it lets go
+// of the answers that never come, whose handlers would otherwise keep the server's threads,
+// and stops the server. Nothing of that is safe inside a signal handler.
+std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& server) {
+    return std::thread([&marketplace, &server] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGUSR1);
+        int received = 0;
+        sigwait(&signals, &received);
+        marketplace.releaseHangingAnswers();
+        server.stop();
+    });
 }
 
 int Usage() {
@@ -32,6 +46,12 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     simulator::MarketplaceOptions options;
     int port = 0;
     for (int i = 1; i < argc; ++i) {
@@ -57,6 +77,8 @@ int main(int argc, char** argv) {
     simulator::Marketplace marketplace(options);
     marketplace.registerRoutes(server);
     simulator::RegisterMarketPages(server);
+    simulator::RegisterLoginPages(server);
+    simulator::RegisterSecurityGate(server);
     // Enough threads that five workers, their picture downloads and page fetches never queue.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
 
@@ -68,11 +90,12 @@ int main(int argc, char** argv) {
     }
     std::printf("http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    runningServer = &server;
-    std::signal(SIGINT, StopOnSignal);
-    std::signal(SIGTERM, StopOnSignal);
+    std::thread signalThread = StopOnSignal(marketplace, server);
     const bool ok = server.listen_after_bind();
     marketplace.releaseHangingAnswers();
+    // Ends the signal thread when the server stopped for another reason.
+    pthread_kill(signalThread.native_handle(), SIGUSR1);
+    signalThread.join();
     // What was asked of it, for benchmarks that compare a run with its latency-bound ideal.
     std::fprintf(stderr, "gateway requests: %zu\npicture requests: %zu\n",
                  marketplace.gatewayRequests().size(), marketplace.pictureRequests().size());
