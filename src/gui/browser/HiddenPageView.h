@@ -1,0 +1,62 @@
+#pragma once
+// 超文本浏览框3: the tiny browser on page 采集 (16 × 24) that loads listing pages with the
+// user's login, for the collector's browser page fetch.
+//
+// It answers the collector's questions about the current load and hands over the loaded
+// document in the form the listing patterns read (PageSerialisation.h). A load that failed,
+// never finished or whose page process ended yields nothing, so the collector falls back to
+// its direct fetch. The serialisation runs in the page and is awaited in a local event loop,
+// for a bounded time: a page whose script never ends yields nothing.
+//
+// The page is loaded and read, never drawn: it is not attached to a view, so the browser engine
+// spends nothing on laying out a listing in 16 pixels (for a page of 5 MB that took longer than
+// loading it). The widget only holds the place. A navigation reuses the page only when its
+// last load is over and its page process answered; otherwise it gets a page of its own, so no
+// report of an earlier load (still running, hung or crashed) is taken for the current one.
+
+#include "collect/CollectHost.h"
+
+#include <QWidget>
+
+#include <chrono>
+
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace gui {
+
+class HiddenPageView : public QWidget, public collect::HiddenBrowser {
+    Q_OBJECT
+public:
+    // A null profile: the program's shared one.
+    explicit HiddenPageView(QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
+
+    QWebEnginePage* page() const { return page_; }
+
+    // How long serializedDocument() waits for the page's answer (5 seconds unless set).
+    void setSerialisationTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
+    // Only http and https addresses are loaded ("http://" is put in front of an address without
+    // a scheme); any other address fails at once.
+    void navigate(const std::string& address) override;
+    bool documentComplete() override;
+    bool busy() override;
+    std::string location() override;
+    std::string serializedDocument() override;
+
+private:
+    void replacePage();
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void pageProcessEnded();
+
+    QWebEngineProfile* profile_;
+    QWebEnginePage* page_ = nullptr;
+    bool loading_ = false;
+    bool finished_ = false;
+    bool succeeded_ = false;
+    bool pageSpoilt_ = false; // the page process ended or stopped answering
+    std::chrono::milliseconds timeout_{5000};
+};
+
+} // namespace gui

@@ -1,0 +1,43 @@
+#include "gui/browser/LoginBrowserWindow.h"
+
+#include "gui/browser/BrowserProfile.h"
+#include "text/Gbk.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QLabel>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace gui {
+
+LoginBrowserWindow::LoginBrowserWindow(const std::string& loginHost, QWidget* parent,
+                                       QWebEngineProfile* profile)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下即可列出）"));
+    setFixedSize(596, 471);
+    setModal(true);
+
+    browser_ = new QWebEngineView(this);
+    browser_->setObjectName(QStringLiteral("互联网浏览器1"));
+    browser_->setGeometry(0, 0, 596, 384);
+    browser_->setPage(new QWebEnginePage(profile ? profile : SharedBrowserProfile(), browser_));
+
+    notes_ = new QLabel(this);
+    notes_->setObjectName(QStringLiteral("透明标签1"));
+    notes_->setGeometry(8, 396, 576, 37);
+    // Three lines in 37 pixels.
+    QFont small = notes_->font();
+    small.setPixelSize(11);
+    notes_->setFont(small);
+    notes_->setText(QStringLiteral("1.请勿担心安全问题，本页面是阿里官网网页！\n"
+                                   "2.如果担心安全问题，建议使用小号或子账号登陆。\n"
+                                   "3.登陆成功后，关闭该窗口即可！"));
+
+    const QString host = QString::fromStdString(text::GbkToUtf8(loginHost)).trimmed();
+    browser_->setUrl(QUrl(QStringLiteral("http://") + host + QStringLiteral("/")));
+    QCoreApplication::processEvents();
+}
+
+} // namespace gui

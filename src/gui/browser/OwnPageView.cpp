@@ -1,0 +1,73 @@
+#include "gui/browser/OwnPageView.h"
+
+#include "gui/browser/BrowserProfile.h"
+#include "text/Gbk.h"
+
+#include <QDesktopServices>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+
+namespace gui {
+namespace {
+
+OwnPageView::Opener& ExternalOpener() {
+    static OwnPageView::Opener opener;
+    return opener;
+}
+
+void OpenOutside(const QUrl& url) {
+    if (ExternalOpener())
+        ExternalOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+bool SameSite(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+}
+
+// A page that keeps link clicks to the site of `home` and sends the others outside.
+class SiteBoundPage : public QWebEnginePage {
+public:
+    SiteBoundPage(QWebEngineProfile* profile, const QUrl& home, QObject* parent)
+        : QWebEnginePage(profile, parent), home_(home) {
+        connect(this, &QWebEnginePage::newWindowRequested,
+                [](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (type == NavigationTypeLinkClicked && isMainFrame && !SameSite(url, home_)) {
+            OpenOutside(url);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const QUrl home_;
+};
+
+} // namespace
+
+OwnPageView::OwnPageView(Page page, const std::string& address, QWidget* parent,
+                         QWebEngineProfile* profile)
+    : QWebEngineView(parent) {
+    setObjectName(page == Page::News ? QStringLiteral("超文本浏览框1")
+                                     : QStringLiteral("超文本浏览框2"));
+    const QString setting = QString::fromStdString(text::GbkToUtf8(address)).trimmed();
+    home_ = setting.isEmpty() ? OwnPage(page) : QUrl(setting, QUrl::TolerantMode);
+    setPage(new SiteBoundPage(profile ? profile : SharedBrowserProfile(), home_, this));
+    setUrl(home_);
+}
+
+QUrl OwnPageView::OwnPage(Page page) {
+    return QUrl(page == Page::News ? QStringLiteral("qrc:/pages/start.html")
+                                   : QStringLiteral("qrc:/pages/guide.html"));
+}
+
+void OwnPageView::setExternalOpener(Opener opener) {
+    ExternalOpener() = std::move(opener);
+}
+
+} // namespace gui
