@@ -89,7 +89,8 @@ void PackageRunHost::openCompletionWindow(const package::CompletionCounts& count
 }
 
 void PackageRunHost::openLastCompletion() {
-    CompletionWindow::open(lastCounts_);
+    // A window of its own on the screen, closed with the program at the latest.
+    CompletionWindow::open(lastCounts_, &window_);
 }
 
 void PackageRunHost::setRunControls(package::RunControls controls) {

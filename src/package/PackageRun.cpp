@@ -10,6 +10,7 @@
 #include "package/OfferMapping.h"
 #include "package/OfferRequest.h"
 #include "package/PackageWriter.h"
+#include "text/Digest.h"
 #include "text/Gbk.h"
 
 #include <condition_variable>
@@ -277,6 +278,7 @@ void StartWorker(std::shared_ptr<RunState> run, int threadNumber) {
     }
     std::thread([run = std::move(run), threadNumber]() mutable {
         WorkerMain(std::move(run), threadNumber);
+        text::ReleaseDigestThreadState();
         std::lock_guard lock(liveMutex);
         --liveWorkers;
         liveChanged.notify_all();

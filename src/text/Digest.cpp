@@ -1,5 +1,6 @@
 #include "text/Digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -48,6 +49,10 @@ std::string PercentEncodeText(std::string_view text) {
         out += kDigits[byte & 0x0F];
     }
     return out;
+}
+
+void ReleaseDigestThreadState() {
+    OPENSSL_thread_stop();
 }
 
 } // namespace text

@@ -21,4 +21,9 @@ std::string PercentEncodeText(std::string_view text);
 // Bytes as hex digits, lower-case.
 std::string HexLower(const unsigned char* bytes, std::size_t size);
 
+// Frees what the digest library keeps for the calling thread. A thread that has used the
+// digests calls it before it tells anyone it has ended, so a program that ends then never
+// races the library's own clean-up at exit.
+void ReleaseDigestThreadState();
+
 } // namespace text

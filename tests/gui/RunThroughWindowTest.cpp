@@ -136,7 +136,7 @@ private slots:
         const auto cli =
             testing_support::RunProcess(TALLOWMERE_CLI, {"package", "--list", listFile, "--out",
                                                          cliPackage, "--options", ini()});
-        QCOMPARE(cli.exitCode, 0);
+        QVERIFY2(cli.exitCode == 0, cli.err.c_str());
         const std::string guiBytes =
             ByForm(testing_support::ReadFileBytes(guiPackage), folder_.file("gui/goods"));
         const std::string cliBytes =
