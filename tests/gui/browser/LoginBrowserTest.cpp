@@ -5,15 +5,18 @@
 #include "BrowserTestSupport.h"
 
 #include "gui/browser/BrowserProfile.h"
+#include "gui/browser/CookieBridge.h"
 #include "gui/browser/LoginBrowserWindow.h"
 #include "net/CookieStore.h"
 #include "net/Fetch.h"
 #include "text/Gbk.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,6 +79,62 @@ private slots:
         // Nothing but save() writes the file in these tests.
         net::CookieStore::instance().setSaveInterval(std::chrono::minutes(10));
         QVERIFY(net::CookieStore::instance().openFile(cookieFile_));
+    }
+
+    void cookieFormsOfBothSides_data() {
+        QTest::addColumn<QString>("browserDomain"); // as the browser reports it
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<bool>("subdomains");
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<qint64>("expires");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("host cookie, session")
+            << "127.0.0.1"
+            << "127.0.0.1" << false << false << qint64(0) << "http://127.0.0.1/member";
+        QTest::newRow("domain cookie, lasting")
+            << ".Example.com"
+            << "example.com" << true << false << qint64(1924992000) << "http://example.com/member";
+        QTest::newRow("secure cookie: a secure origin")
+            << "shop.example.com"
+            << "shop.example.com" << false << true << qint64(1924992000)
+            << "https://shop.example.com/member";
+    }
+
+    void cookieFormsOfBothSides() {
+        QFETCH(QString, browserDomain);
+        QFETCH(QString, domain);
+        QFETCH(bool, subdomains);
+        QFETCH(bool, secure);
+        QFETCH(qint64, expires);
+        QFETCH(QString, origin);
+        QNetworkCookie cookie("sid", "a=b c");
+        cookie.setDomain(browserDomain);
+        cookie.setPath("/member");
+        cookie.setSecure(secure);
+        cookie.setHttpOnly(true);
+        if (expires > 0)
+            cookie.setExpirationDate(QDateTime::fromSecsSinceEpoch(expires));
+
+        const net::StoredCookie stored = gui::CookieBridge::FromBrowser(cookie);
+        QCOMPARE(QString::fromStdString(stored.domain), domain);
+        QCOMPARE(stored.includeSubdomains, subdomains);
+        QCOMPARE(stored.path, std::string("/member"));
+        QCOMPARE(stored.secure, secure);
+        QVERIFY(stored.httpOnly);
+        QCOMPARE(stored.expires, expires);
+        QCOMPARE(stored.name, std::string("sid"));
+        QCOMPARE(stored.value, std::string("a=b c"));
+
+        // Back to the browser: a host cookie names no domain, so the browser keeps it to the
+        // origin's host instead of widening it to the host's subdomains.
+        const QNetworkCookie back = gui::CookieBridge::ToBrowser(stored);
+        QCOMPARE(back.domain(), subdomains ? "." + domain : QString());
+        QCOMPARE(back.path(), QStringLiteral("/member"));
+        QCOMPARE(back.isSecure(), secure);
+        QVERIFY(back.isHttpOnly());
+        QCOMPARE(back.isSessionCookie(), expires == 0);
+        QCOMPARE(back.value(), QByteArray("a=b c"));
+        QCOMPARE(gui::CookieBridge::OriginOf(stored), QUrl(origin));
     }
 
     void windowAsItIsGiven() {
