@@ -58,6 +58,7 @@ void HiddenPageView::replacePage() {
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     connect(page_, &QWebEnginePage::loadingChanged, this, &HiddenPageView::loadingChanged);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             &HiddenPageView::pageProcessEnded);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace gui {
@@ -22,7 +23,10 @@ LoginBrowserWindow::LoginBrowserWindow(const std::string& loginHost, QWidget* pa
     browser_ = new QWebEngineView(this);
     browser_->setObjectName(QStringLiteral("互联网浏览器1"));
     browser_->setGeometry(0, 0, 596, 384);
-    browser_->setPage(new QWebEnginePage(profile ? profile : SharedBrowserProfile(), browser_));
+    auto* page = new QWebEnginePage(profile ? profile : SharedBrowserProfile(), browser_);
+    // A link of a scheme the browser does not know is not handed to the desktop.
+    page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    browser_->setPage(page);
 
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("透明标签1"));

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 namespace gui {
 namespace {
@@ -15,7 +16,12 @@ OwnPageView::Opener& ExternalOpener() {
     return opener;
 }
 
+// Only web addresses leave the program: a page must not get the desktop to open a local file
+// or a program's own scheme.
 void OpenOutside(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return;
     if (ExternalOpener())
         ExternalOpener()(url);
     else
@@ -31,6 +37,8 @@ class SiteBoundPage : public QWebEnginePage {
 public:
     SiteBoundPage(QWebEngineProfile* profile, const QUrl& home, QObject* parent)
         : QWebEnginePage(profile, parent), home_(home) {
+        // A link of a scheme the browser does not know is not handed to the desktop.
+        settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         connect(this, &QWebEnginePage::newWindowRequested,
                 [](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
     }

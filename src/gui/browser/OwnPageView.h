@@ -4,7 +4,8 @@
 // its user guide, compiled into the program.
 //
 // The view keeps to its own site: a link that leaves it (another scheme, host or port than the
-// page shown first), or one that asks for a new window, opens in the desktop's default browser.
+// page shown first), or one that asks for a new window, opens in the desktop's default browser
+// when it is a web address (http, https); any other link leaving the site goes nowhere.
 
 #include <QUrl>
 #include <QWebEngineView>

@@ -5,6 +5,7 @@
 
 #include "gui/browser/OwnPageView.h"
 
+#include <QDesktopServices>
 #include <QObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,8 +35,22 @@ private slots:
                         elsewhere +
                         "/shop.htm\">shop</a>"
                         "<a id=\"window\" href=\"/popup.htm\" target=\"_blank\">popup</a>"
+                        "<a id=\"file\" href=\"file:///etc/passwd\">file</a>"
                         "</body></html>",
                     "text/html; charset=utf-8");
+            });
+        site_.server().Get(
+            "/scheme.htm", [this](const httplib::Request&, httplib::Response& response) {
+                const std::string block = "style=\"display:block;width:400px;height:150px\"";
+                response.set_content("<!DOCTYPE html><html><body style=\"margin:0\">"
+                                     "<a href=\"http://localhost:" +
+                                         std::to_string(site_.port()) + "/x\" " + block +
+                                         ">web</a>"
+                                         "<a href=\"tallowmere-test:run\" " +
+                                         block +
+                                         ">run</a>"
+                                         "</body></html>",
+                                     "text/html");
             });
         site_.server().Get("/more.htm", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<!DOCTYPE html><title>more</title>", "text/html");
@@ -79,6 +94,10 @@ private slots:
         view.page()->runJavaScript("document.getElementById('window').click();");
         QTRY_COMPARE_WITH_TIMEOUT(opened_.size(), 2, 5000);
         QCOMPARE(opened_.last().path(), QStringLiteral("/popup.htm"));
+        // Not a web address: neither opened outside nor followed.
+        view.page()->runJavaScript("document.getElementById('file').click();");
+        QTest::qWait(300);
+        QCOMPARE(opened_.size(), 2);
         QCOMPARE(view.url(), home);
 
         // A link of the same site stays in the view.
@@ -89,8 +108,32 @@ private slots:
         QCOMPARE(opened_.size(), 2);
     }
 
+    void linkOfAnUnknownSchemeIsNotHandedToTheDesktop() {
+        // Clicks of the user: on a web link of another site, then on a link of a scheme the
+        // browser cannot follow itself.
+        gui::OwnPageView view(gui::OwnPageView::Page::Help, site_.url("/scheme.htm"));
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(WaitForLoad(view));
+        QDesktopServices::setUrlHandler("tallowmere-test", this, "openedByDesktop");
+        QWidget* surface = view.focusProxy() ? view.focusProxy() : &view;
+        const qsizetype before = opened_.size();
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+        QTRY_COMPARE_WITH_TIMEOUT(opened_.size(), before + 1, 5000);
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(100, 200));
+        QTest::qWait(500);
+        QDesktopServices::unsetUrlHandler("tallowmere-test");
+        QCOMPARE(opened_.size(), before + 1);
+        QVERIFY(openedByDesktop_.isEmpty());
+        QCOMPARE(view.url().path(), QStringLiteral("/scheme.htm"));
+    }
+
+public slots:
+    void openedByDesktop(const QUrl& url) { openedByDesktop_.append(url); }
+
 private:
     testing_support::LoopbackServer site_;
+    QList<QUrl> openedByDesktop_;
     QList<QUrl> opened_;
 };
 
