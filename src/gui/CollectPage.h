@@ -15,11 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QWebEngineView;
 
 namespace gui {
 
 class AddressBox;
+class HiddenPageView;
 class OperationLogView;
 class ProductListPanel;
 
@@ -32,7 +32,7 @@ public:
     QLabel* addressLabel() const { return addressLabel_; }
     ProductListPanel* listPanel() const { return listPanel_; }
     OperationLogView* log() const { return log_; }
-    QWebEngineView* pageLoader() const { return pageLoader_; }
+    HiddenPageView* pageLoader() const { return pageLoader_; }
 
     // The address box's text (GBK), as typed.
     std::string addressText() const;
@@ -67,7 +67,7 @@ private:
     QPushButton* addButton_ = nullptr;
     QLineEdit* savePathBox_ = nullptr;
     QPushButton* changeButton_ = nullptr;
-    QWebEngineView* pageLoader_ = nullptr;
+    HiddenPageView* pageLoader_ = nullptr;
     ProductListPanel* listPanel_ = nullptr;
     QTabWidget* logTabs_ = nullptr;
     OperationLogView* log_ = nullptr;

@@ -5,14 +5,22 @@
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
 #include "gui/OperationLogView.h"
+#include "gui/browser/LoginBrowserWindow.h"
 
 namespace gui {
 
-CollectionHost::CollectionHost(MainWindow& window, collect::HiddenBrowser* browser)
+CollectionHost::CollectionHost(MainWindow& window, collect::HiddenBrowser* browser,
+                               collect::BrowserWait wait)
     : QObject(&window), window_(window),
       collector_(window.productList(), {*this, pages_, &pump_, browser, nullptr},
-                 window.context().server) {
+                 window.context().server, wait) {
     connect(window.collectPage(), &CollectPage::addToListClicked, this, &CollectionHost::addToList);
+    connect(window.collectPage(), &CollectPage::loginClicked, this, &CollectionHost::openLogin);
+}
+
+void CollectionHost::openLogin() {
+    LoginBrowserWindow login(window_.context().server.loginHost, &window_);
+    login.exec();
 }
 
 CollectionHost::~CollectionHost() {

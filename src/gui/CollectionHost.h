@@ -18,12 +18,15 @@ class CollectionHost : public QObject, public collect::LogSink {
     Q_OBJECT
 public:
     // `browser`: the hidden page loader, or none (every listing page is fetched directly).
-    CollectionHost(MainWindow& window, collect::HiddenBrowser* browser = nullptr);
+    CollectionHost(MainWindow& window, collect::HiddenBrowser* browser = nullptr,
+                   collect::BrowserWait wait = {});
     // Ends a running collection at its next wait.
     ~CollectionHost() override;
 
     // The add button. A click that arrives while a collection runs is refused.
     void addToList();
+    // 按钮3: the login window, modal.
+    void openLogin();
     bool busy() const { return collector_.busy(); }
     void cancel() { collector_.cancel(); }
 

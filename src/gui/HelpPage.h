@@ -1,26 +1,27 @@
 #pragma once
 // Page 帮助 of the main window: the help page view under a small navigation tool bar.
 
-#include <QUrl>
 #include <QWidget>
 
+#include <string>
+
 class QToolBar;
-class QWebEngineView;
 
 namespace gui {
+
+class OwnPageView;
 
 class HelpPage : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpPage(QWidget* parent = nullptr);
+    // `helpAddress`: the help_page setting (GBK); empty shows the program's own user guide.
+    explicit HelpPage(const std::string& helpAddress, QWidget* parent = nullptr);
 
-    QWebEngineView* helpView() const { return helpView_; }
-    void showHelp(const QUrl& address);
+    OwnPageView* helpView() const { return helpView_; }
 
 private:
     QToolBar* toolBar_ = nullptr;
-    QWebEngineView* helpView_ = nullptr;
-    QUrl home_;
+    OwnPageView* helpView_ = nullptr;
 };
 
 } // namespace gui

@@ -79,10 +79,10 @@ void MainWindow::buildPages() {
     pages_->setDocumentMode(true);
     pages_->setProperty("headerless", true); // the skin draws no frame around the pages
     pages_->setGeometry(-3, 107, 702, kDesignedPagesHeight);
-    startPage_ = new StartPage;
+    startPage_ = new StartPage(context_.server.newsPage);
     collectPage_ = new CollectPage(list_);
     settingsPage_ = new SettingsPage(context_.optionsPath, programOptions_);
-    helpPage_ = new HelpPage;
+    helpPage_ = new HelpPage(context_.server.helpPage);
     pages_->addTab(startPage_, "开始");
     pages_->addTab(collectPage_, "采集");
     pages_->addTab(settingsPage_, "配置");

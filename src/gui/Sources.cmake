@@ -5,7 +5,6 @@ target_sources(tallowmere_gui PRIVATE
     ExcelExportCommand.cpp
     FileDialog.cpp
     HelpPage.cpp
-    HtmlViews.cpp
     MainWindow.cpp
     MemoryTrim.cpp
     NavigationBar.cpp

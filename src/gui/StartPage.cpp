@@ -1,9 +1,8 @@
 #include "gui/StartPage.h"
 
-#include "gui/HtmlViews.h"
+#include "gui/browser/OwnPageView.h"
 
 #include <QPlainTextEdit>
-#include <QWebEngineView>
 
 namespace gui {
 
@@ -20,17 +19,14 @@ const char* const kIntroduction =
 
 } // namespace
 
-StartPage::StartPage(QWidget* parent) : QWidget(parent) {
+StartPage::StartPage(const std::string& newsAddress, QWidget* parent) : QWidget(parent) {
     setObjectName("StartPage");
     introduction_ = new QPlainTextEdit(kIntroduction, this);
     introduction_->setObjectName("编辑框7");
     introduction_->setReadOnly(true);
     introduction_->setGeometry(18, 21, 288, 240);
-    newsView_ = MakeHtmlView(this, "超文本浏览框1", QRect(312, 21, 384, 240));
-}
-
-void StartPage::showNews(const QUrl& address) {
-    newsView_->setUrl(address);
+    newsView_ = new OwnPageView(OwnPageView::Page::News, newsAddress, this);
+    newsView_->setGeometry(312, 21, 384, 240);
 }
 
 } // namespace gui

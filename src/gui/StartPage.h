@@ -3,23 +3,25 @@
 
 #include <QWidget>
 
+#include <string>
+
 class QPlainTextEdit;
-class QUrl;
-class QWebEngineView;
 
 namespace gui {
+
+class OwnPageView;
 
 class StartPage : public QWidget {
     Q_OBJECT
 public:
-    explicit StartPage(QWidget* parent = nullptr);
+    // `newsAddress`: the news_page setting (GBK); empty shows the program's own start page.
+    explicit StartPage(const std::string& newsAddress, QWidget* parent = nullptr);
 
-    QWebEngineView* newsView() const { return newsView_; }
-    void showNews(const QUrl& address);
+    OwnPageView* newsView() const { return newsView_; }
 
 private:
     QPlainTextEdit* introduction_ = nullptr;
-    QWebEngineView* newsView_ = nullptr;
+    OwnPageView* newsView_ = nullptr;
 };
 
 } // namespace gui

@@ -81,7 +81,6 @@ bool Startup::run() {
     emit stepDone(14);
 
     window_.show();
-    loadWebPages();
     emit stepDone(15);
     StartMemoryTrim(window_);
     emit stepDone(16);
@@ -97,12 +96,6 @@ void Startup::showDefaultSavePath() {
         context.programDirectory, app::SecondsSince0800(app::CurrentLocalTime().calendar));
     // The engine's paths are GBK texts.
     window_.collectPage()->setDefaultSavePath(text::Utf8ToGbk(path));
-}
-
-void Startup::loadWebPages() {
-    const settings::ServerSettings& server = window_.context().server;
-    window_.startPage()->showNews(QUrl(QString::fromStdString(server.newsPage)));
-    window_.helpPage()->showHelp(QUrl(QString::fromStdString(server.helpPage)));
 }
 
 } // namespace gui

@@ -38,7 +38,6 @@ signals:
 
 private:
     void showDefaultSavePath();
-    void loadWebPages();
 
     MainWindow& window_;
     const StartupOptions options_;

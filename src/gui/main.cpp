@@ -1,11 +1,14 @@
 // tallowmere: the windowed program.
 
+#include "gui/CollectPage.h"
 #include "gui/CollectionHost.h"
 #include "gui/ExcelExportCommand.h"
 #include "gui/MainWindow.h"
 #include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
+#include "gui/browser/HiddenPageView.h"
+#include "gui/browser/WebEngineSetup.h"
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "net/FetchThreads.h"
@@ -14,26 +17,12 @@
 #include <QApplication>
 
 #include <chrono>
-#include <cstdlib>
-#include <unistd.h>
-
-namespace {
-
-// Qt WebEngine wants shared GL contexts before the application exists, and cannot use its
-// sandbox when run as root (containers, CI).
-void PrepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // libcurl's global state is set up once, before any thread starts.
     net::EnsureCurlReady();
     net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
-    PrepareWebEngine();
+    gui::PrepareWebEngine();
 
     QApplication application(argc, argv);
     // The main window hides into the notification area; only the exit question ends the
@@ -44,7 +33,7 @@ int main(int argc, char** argv) {
     {
         gui::MainWindow window(gui::ProgramContextBesideExecutable());
         // The window owns the hosts of collection and of the package run, and the Excel export.
-        auto* collection = new gui::CollectionHost(window);
+        auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
         new gui::PackageRunHost(window);
         new gui::ExcelExportCommand(window);
         // A collection waiting for a page ends at once, so the event loops unwind.

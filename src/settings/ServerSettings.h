@@ -17,8 +17,8 @@ struct ServerSettings {
     std::string taobaoItemHost = "item.taobao.com";
     std::string securityHost = "sec.1688.com";
     std::string loginHost = "login.1688.com";
-    std::string newsPage = "about:blank";
-    std::string helpPage = "about:blank";
+    std::string newsPage; // empty: the program's own start page
+    std::string helpPage; // empty: the program's own user guide
 };
 
 ServerSettings LoadServerSettings(const std::string& iniPath);

@@ -6,6 +6,7 @@
 #include "gui/MainWindow.h"
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
+#include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/TrayIcon.h"
@@ -24,12 +25,9 @@
 
 namespace gui_tests {
 
-// What main() does before the application exists (WebEngine's context sharing and, as root,
-// its sandbox switch).
+// What main() does before the application exists.
 inline void PrepareApplication() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    gui::PrepareWebEngine();
 }
 
 // Every message box shown while it lives, recorded instead of shown.

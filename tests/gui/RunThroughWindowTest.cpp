@@ -10,6 +10,7 @@
 #include "gui/OperationLogView.h"
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
+#include "gui/browser/HiddenPageView.h"
 #include "simulator/MarketPages.h"
 #include "support/LoopbackServer.h"
 #include "support/Process.h"
@@ -54,7 +55,7 @@ class RunThroughWindowTest : public QObject {
 private:
     // A program folder whose options point at the simulator, and a window started as the
     // program starts it, with the engine's hosts installed.
-    void startWindow(const simulator::MarketplaceOptions& options) {
+    void startWindow(const simulator::MarketplaceOptions& options, bool withBrowser = false) {
         marketplace_ = std::make_unique<simulator::Marketplace>(options);
         marketplace_->registerRoutes(server_->server());
         simulator::MarketPagesOptions pages;
@@ -75,7 +76,12 @@ private:
         gui::TrayIcon::setAvailableForTests(true);
         gui::Startup startup(*window_, {0, false});
         QVERIFY(startup.run());
-        new gui::CollectionHost(*window_);
+        // With the hidden page loader, waiting cycles of a tenth of a second.
+        if (withBrowser)
+            new gui::CollectionHost(*window_, window_->collectPage()->pageLoader(),
+                                    collect::BrowserWait{50, 2, 1, 16});
+        else
+            new gui::CollectionHost(*window_);
         runs_ = new gui::PackageRunHost(*window_);
     }
     std::string ini() const { return folder_.file("options/options.ini"); }
@@ -144,6 +150,20 @@ private slots:
         QVERIFY(guiBytes.find("<md5>") != std::string::npos);
         QCOMPARE(guiBytes.size(), cliBytes.size());
         QVERIFY(guiBytes == cliBytes);
+    }
+
+    void aShopCollectedThroughTheHiddenBrowserListsWhatTheHeadlessCollectLists() {
+        startWindow({}, true);
+        collectShop();
+        const std::string cliList = folder_.file("cli-list.txt");
+        const auto cli = testing_support::RunProcess(
+            TALLOWMERE_CLI, {"collect", "--mode", "shop", "--address", server_->url("/"), "--list",
+                             cliList, "--options", ini()});
+        QVERIFY2(cli.exitCode == 0, cli.err.c_str());
+        const std::string guiList = folder_.file("gui-list.txt");
+        QVERIFY(collect::ExportListFile(window_->productList(), guiList).done);
+        QCOMPARE(window_->productList().count(), std::size_t(12));
+        QVERIFY(testing_support::ReadFileBytes(guiList) == testing_support::ReadFileBytes(cliList));
     }
 
     void pauseContinueAndStopThroughTheButtons() {

@@ -60,7 +60,7 @@ TEST(ServerSettings, DefaultsAndOverrides) {
     EXPECT_EQ(defaults.taobaoItemHost, "item.taobao.com");
     EXPECT_EQ(defaults.securityHost, "sec.1688.com");
     EXPECT_EQ(defaults.loginHost, "login.1688.com");
-    EXPECT_EQ(defaults.newsPage, "about:blank");
+    EXPECT_EQ(defaults.newsPage, "");
 
     testing_support::WriteFileBytes(dir.file("o.ini"),
                                     "[SERVER]\npreset=http://127.0.0.1:9/p\nrotation_offset=5\n"
