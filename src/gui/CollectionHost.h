@@ -27,7 +27,6 @@ public:
     void addToList();
     // 按钮3: the login window, modal.
     void openLogin();
-    bool busy() const { return collector_.busy(); }
     void cancel() { collector_.cancel(); }
 
     // collect::LogSink

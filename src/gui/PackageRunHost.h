@@ -25,7 +25,6 @@ public:
     void start();
     void pauseOrContinue();
     void stop();
-    bool isRunning() const { return run_ && run_->isRunning(); }
 
     // package::RunHost
     void post(std::function<void()> task) override;
