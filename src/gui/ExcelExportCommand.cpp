@@ -2,24 +2,15 @@
 
 #include "collect/ExcelExport.h"
 #include "gui/CollectPage.h"
+#include "gui/DesktopOpener.h"
 #include "gui/MainWindow.h"
 #include "gui/ProductListPanel.h"
 #include "gui/QtEventPump.h"
 #include "gui/dialogs/MessageBox.h"
 
-#include <QDesktopServices>
 #include <QFile>
 
 namespace gui {
-namespace {
-
-std::function<void(const QUrl&)>& TestOpener() {
-    static std::function<void(const QUrl&)> opener;
-    return opener;
-}
-
-} // namespace
-
 ExcelExportCommand::ExcelExportCommand(MainWindow& window) : QObject(&window), window_(window) {
     connect(window.collectPage()->listPanel(), &ProductListPanel::excelExportRequested, this,
             &ExcelExportCommand::run);
@@ -34,15 +25,7 @@ void ExcelExportCommand::run() {
         MessageBox::showGbk(outcome.message, outcome.title);
         return;
     }
-    const QUrl address = QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
-    if (TestOpener())
-        TestOpener()(address);
-    else
-        QDesktopServices::openUrl(address);
-}
-
-void ExcelExportCommand::setOpenerForTests(std::function<void(const QUrl&)> opener) {
-    TestOpener() = std::move(opener);
+    OpenWithDesktop(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
 }
 
 } // namespace gui

@@ -4,10 +4,6 @@
 // is reported and nothing is opened, so the user never sees an earlier export as the list.
 
 #include <QObject>
-#include <QUrl>
-
-#include <functional>
-#include <string>
 
 namespace gui {
 
@@ -19,9 +15,6 @@ public:
     explicit ExcelExportCommand(MainWindow& window);
 
     void run();
-
-    // Tests: opens nothing, hands the address to `opener` instead; none: the desktop opens it.
-    static void setOpenerForTests(std::function<void(const QUrl&)> opener);
 
 private:
     MainWindow& window_;

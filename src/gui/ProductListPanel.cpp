@@ -1,13 +1,13 @@
 #include "gui/ProductListPanel.h"
 
 #include "collect/ListFile.h"
+#include "gui/DesktopOpener.h"
 #include "gui/ProductListModel.h"
 #include "gui/ProductListView.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/MessageBox.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -164,7 +164,7 @@ void ProductListPanel::openCurrentAddress() {
     // scheme, which the desktop would open with whatever program it has for it.
     const QUrl url = QUrl::fromUserInput(FromGbk(*address).trimmed());
     if (url.isValid() && (url.scheme() == "http" || url.scheme() == "https"))
-        QDesktopServices::openUrl(url);
+        OpenWithDesktop(url);
 }
 
 } // namespace gui

@@ -2,6 +2,7 @@ target_sources(tallowmere_gui PRIVATE
     AddressBox.cpp
     CollectPage.cpp
     CollectionHost.cpp
+    DesktopOpener.cpp
     ExcelExportCommand.cpp
     FileDialog.cpp
     HelpPage.cpp

@@ -4,6 +4,7 @@
 #include "gui/ExcelExportCommand.h"
 #include "GuiTestSupport.h"
 #include "gui/CollectPage.h"
+#include "gui/DesktopOpener.h"
 #include "gui/ProductListPanel.h"
 #include "support/WorkbookReader.h"
 #include "text/Gbk.h"
@@ -31,9 +32,9 @@ private:
 private slots:
     void init() {
         opened_.clear();
-        gui::ExcelExportCommand::setOpenerForTests([this](const QUrl& url) { opened_ << url; });
+        gui::SetDesktopOpenerForTests([this](const QUrl& url) { opened_ << url; });
     }
-    void cleanup() { gui::ExcelExportCommand::setOpenerForTests({}); }
+    void cleanup() { gui::SetDesktopOpenerForTests({}); }
 
     void theListIsWrittenToTempXlsAndOpened() {
         gui_tests::ProgramFolder folder;

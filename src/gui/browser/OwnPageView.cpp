@@ -1,9 +1,9 @@
 #include "gui/browser/OwnPageView.h"
 
+#include "gui/DesktopOpener.h"
 #include "gui/browser/BrowserProfile.h"
 #include "text/Gbk.h"
 
-#include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -11,21 +11,13 @@
 namespace gui {
 namespace {
 
-OwnPageView::Opener& ExternalOpener() {
-    static OwnPageView::Opener opener;
-    return opener;
-}
-
 // Only web addresses leave the program: a page must not get the desktop to open a local file
 // or a program's own scheme.
 void OpenOutside(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return;
-    if (ExternalOpener())
-        ExternalOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    OpenWithDesktop(url);
 }
 
 bool SameSite(const QUrl& a, const QUrl& b) {
@@ -72,10 +64,6 @@ OwnPageView::OwnPageView(Page page, const std::string& address, QWidget* parent,
 QUrl OwnPageView::OwnPage(Page page) {
     return QUrl(page == Page::News ? QStringLiteral("qrc:/pages/start.html")
                                    : QStringLiteral("qrc:/pages/guide.html"));
-}
-
-void OwnPageView::setExternalOpener(Opener opener) {
-    ExternalOpener() = std::move(opener);
 }
 
 } // namespace gui

@@ -5,12 +5,12 @@
 //
 // The view keeps to its own site: a link that leaves it (another scheme, host or port than the
 // page shown first), or one that asks for a new window, opens in the desktop's default browser
+// (through OpenWithDesktop)
 // when it is a web address (http, https); any other link leaving the site goes nowhere.
 
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <functional>
 #include <string>
 
 class QWebEngineProfile;
@@ -29,11 +29,6 @@ public:
     // The address shown first: the setting, or the program's own page.
     QUrl home() const { return home_; }
     static QUrl OwnPage(Page page);
-
-    // Where links that leave the view go; the desktop's default browser unless a test sets
-    // another. An empty function restores the default.
-    using Opener = std::function<void(const QUrl&)>;
-    static void setExternalOpener(Opener opener);
 
 private:
     QUrl home_;

@@ -3,6 +3,7 @@
 
 #include "BrowserTestSupport.h"
 
+#include "gui/DesktopOpener.h"
 #include "gui/browser/OwnPageView.h"
 
 #include <QDesktopServices>
@@ -57,7 +58,7 @@ private slots:
         });
         browser_test::ShortKeepAlive(site_);
         site_.start();
-        gui::OwnPageView::setExternalOpener([this](const QUrl& url) { opened_.append(url); });
+        gui::SetDesktopOpenerForTests([this](const QUrl& url) { opened_.append(url); });
     }
 
     void ownPagesWhenTheSettingIsEmpty_data() {
