@@ -39,7 +39,11 @@ std::string RotateForPreset(const std::string& text, int leftRotation) {
 Marketplace::Marketplace(MarketplaceOptions options) : options_(std::move(options)) {}
 
 Marketplace::~Marketplace() {
-    releaseHangingAnswers();
+    // A released answer still reads this object as it wakes: wait until every one has left.
+    std::unique_lock lock(mutex_);
+    releasing_ = true;
+    released_.notify_all();
+    released_.wait(lock, [this] { return hangingAnswers_ == 0; });
 }
 
 void Marketplace::registerRoutes(httplib::Server& server) {
@@ -114,7 +118,10 @@ void Marketplace::handleGateway(const httplib::Request& request, httplib::Respon
 
     if (options_.hangingOffers.count(offerId)) {
         std::unique_lock lock(mutex_);
+        ++hangingAnswers_;
         released_.wait_for(lock, std::chrono::minutes(10), [this] { return releasing_; });
+        --hangingAnswers_;
+        released_.notify_all();
         response.status = 503;
         return;
     }

@@ -42,7 +42,8 @@ public:
     ~Marketplace();
 
     void registerRoutes(httplib::Server& server);
-    // Releases every answer that was told never to come (call before stopping the server).
+    // Releases every answer that was told never to come (call before stopping the server; the
+    // server must be stopped before this object goes).
     void releaseHangingAnswers();
 
     std::vector<GatewayRequest> gatewayRequests() const;
@@ -60,6 +61,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool releasing_ = false;
+    int hangingAnswers_ = 0; // handlers waiting for the release
     std::vector<GatewayRequest> gatewayRequests_;
     std::vector<std::string> pictureRequests_;
     std::set<std::string> picturesFailedOnce_;

@@ -40,7 +40,10 @@ protected:
             rows.push_back({"宝贝"_gbk + id, "1", "http://detail.1688.com/offer/" + id, id});
         WriteFileBytes(list_, collect::ListFileBytes(rows));
     }
-    void TearDown() override { marketplace_->releaseHangingAnswers(); }
+    void TearDown() override {
+        marketplace_->releaseHangingAnswers();
+        server_.stop(); // no handler may outlive the marketplace it reads
+    }
 
     testing_support::TempDir dir_;
     testing_support::LoopbackServer server_;

@@ -107,8 +107,8 @@ protected:
     std::string pictureFolder() const { return packageDir_ + "/goods"; }
 
     testing_support::TempDir dir_;
-    testing_support::LoopbackServer server_;
     std::unique_ptr<simulator::Marketplace> marketplace_;
+    testing_support::LoopbackServer server_; // stops before the marketplace its handlers read
     std::string packageDir_;
     const std::string ini_ = dir_.file("options.ini");
     const std::string list_ = dir_.file("list.txt");

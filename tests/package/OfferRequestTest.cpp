@@ -139,9 +139,9 @@ private:
     }
 
     const std::map<std::string, std::string> secrets_;
-    LoopbackServer server_;
     mutable std::mutex mutex_;
     std::vector<std::string> keys_;
+    LoopbackServer server_; // last: stops before the members its handlers read
 };
 
 const ApiCredentialList kThree = {{"keyA", "secretA"}, {"keyB", "secretB"}, {"keyC", "secretC"}};

@@ -51,6 +51,7 @@ protected:
             host_->onHost([this] { run_.reset(); });
         if (marketplace_)
             marketplace_->releaseHangingAnswers();
+        server_.stop(); // no handler may outlive the marketplace it reads
         EXPECT_EQ(host_->callsOffTheEventThread(), 0);
         EXPECT_TRUE(WaitForPackageWorkers(5s));
     }
