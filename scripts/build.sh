@@ -34,5 +34,8 @@ if [[ -f "$cache" && -n "$wanted_path" ]]; then
     fi
 fi
 
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+# A compiler cache, where one is installed, makes rebuilding a fresh folder cheap.
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" -- -j"$(nproc)"

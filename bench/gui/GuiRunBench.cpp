@@ -280,9 +280,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         gui::ProgramContext context;
-        context.programDirectory = programDirectory;
-        context.optionsPath = programDirectory + "/options/options.ini";
-        context.server = settings::LoadServerSettings(context.optionsPath);
+        context.places = app::DecideFilePlaces(programDirectory, true, {});
+        context.server = settings::LoadServerSettings(context.places.optionsPath);
         gui::MainWindow window(context);
         new gui::CollectionHost(window);
         auto* runs = new gui::PackageRunHost(window);

@@ -6,8 +6,8 @@
 // Exit status: 0 done; 2 bad arguments; 3 the list file exists but cannot be read (it is left
 // as it is); 4 the list file could not be written.
 
+#include "app/FilePlaces.h"
 #include "app/OperationLog.h"
-#include "app/ProgramPaths.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "collect/Collector.h"
@@ -71,7 +71,7 @@ int RunCollectCommand(const std::vector<std::string>& args) {
         return 2;
     }
     const std::string iniPath =
-        arguments.get("options").value_or(app::OptionsPath(app::ProgramDirectory()));
+        arguments.get("options").value_or(app::CurrentFilePlaces().optionsPath);
 
     collect::ProductList list;
     std::error_code ignored;

@@ -6,8 +6,8 @@
 // written (no package file; the pictures of finished products stay, the remaining list holds
 // every product).
 
+#include "app/FilePlaces.h"
 #include "app/FileWrite.h"
-#include "app/ProgramPaths.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliRunHost.h"
@@ -53,7 +53,7 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     if (!listPath || !outPath)
         return Fail("package needs --list LIST and --out PACKAGE", 2);
     const std::string iniPath =
-        arguments.get("options").value_or(app::OptionsPath(app::ProgramDirectory()));
+        arguments.get("options").value_or(app::CurrentFilePlaces().optionsPath);
 
     const settings::ServerSettings server = settings::LoadServerSettings(iniPath);
     const package::ApiCredentialList credentials = package::LoadCredentials(server);

@@ -28,7 +28,8 @@ constexpr const char* kUsage =
     "  tallowmere-cli --help\n"
     "      Shows this text.\n"
     "\n"
-    "INI defaults to options/options.ini beside the executable.\n";
+    "INI defaults to options/options.ini beside the executable; an installed program (one\n"
+    "whose folder the user cannot write) uses $XDG_CONFIG_HOME/tallowmere/options.ini.\n";
 
 } // namespace
 

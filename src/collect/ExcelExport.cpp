@@ -1,7 +1,6 @@
 #include "collect/ExcelExport.h"
 
 #include "app/FileWrite.h"
-#include "app/ProgramPaths.h"
 #include "collect/WorkbookCheck.h"
 #include "text/Gbk.h"
 
@@ -83,10 +82,6 @@ ExcelExportOutcome WriteFailed(const std::string& path) {
 }
 
 } // namespace
-
-std::string ExcelExportPath() {
-    return app::ProgramDirectory() + "/temp.xls";
-}
 
 std::string ExcelCellText(std::string_view gbk) {
     const std::string utf8 = text::GbkToUtf8(gbk);

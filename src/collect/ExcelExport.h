@@ -21,9 +21,6 @@ struct ExcelExportOutcome {
     std::string title;   // its title (GBK)
 };
 
-// The program's directory + "/temp.xls", the file every export of the windowed program writes.
-std::string ExcelExportPath();
-
 // Writes the rows of `list` as they are at the call; `pump` processes pending window events once
 // per row. `path` is a file system path (not GBK).
 ExcelExportOutcome ExportExcelWorkbook(const ProductList& list, const std::string& path,

@@ -17,7 +17,7 @@ ExcelExportCommand::ExcelExportCommand(MainWindow& window) : QObject(&window), w
 }
 
 void ExcelExportCommand::run() {
-    const std::string path = window_.context().programDirectory + "/temp.xls";
+    const std::string path = window_.context().places.excelExportPath;
     QtEventPump pump;
     const collect::ExcelExportOutcome outcome =
         collect::ExportExcelWorkbook(window_.productList(), path, &pump);

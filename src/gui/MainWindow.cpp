@@ -81,7 +81,7 @@ void MainWindow::buildPages() {
     pages_->setGeometry(-3, 107, 702, kDesignedPagesHeight);
     startPage_ = new StartPage(context_.server.newsPage);
     collectPage_ = new CollectPage(list_);
-    settingsPage_ = new SettingsPage(context_.optionsPath, programOptions_);
+    settingsPage_ = new SettingsPage(context_.places.optionsPath, programOptions_);
     helpPage_ = new HelpPage(context_.server.helpPage);
     pages_->addTab(startPage_, "开始");
     pages_->addTab(collectPage_, "采集");

@@ -1,14 +1,11 @@
 #include "gui/ProgramContext.h"
 
-#include "app/ProgramPaths.h"
-
 namespace gui {
 
-ProgramContext ProgramContextBesideExecutable() {
+ProgramContext CurrentProgramContext() {
     ProgramContext context;
-    context.programDirectory = app::ProgramDirectory();
-    context.optionsPath = app::OptionsPath(context.programDirectory);
-    context.server = settings::LoadServerSettings(context.optionsPath);
+    context.places = app::CurrentFilePlaces();
+    context.server = settings::LoadServerSettings(context.places.optionsPath);
     return context;
 }
 

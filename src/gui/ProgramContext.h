@@ -1,7 +1,8 @@
 #pragma once
-// What the windowed program knows of its place and its services: its folder, the options
-// file, the server settings and, after start-up, the Open API credentials (fixed from then on).
+// What the windowed program knows of its place and its services: where its files live, the
+// server settings and, after start-up, the Open API credentials (fixed from then on).
 
+#include "app/FilePlaces.h"
 #include "package/WorkerContext.h"
 #include "settings/ServerSettings.h"
 
@@ -10,13 +11,12 @@
 namespace gui {
 
 struct ProgramContext {
-    std::string programDirectory; // native path, without a trailing "/"
-    std::string optionsPath;      // native path of options/options.ini
+    app::FilePlaces places; // native paths
     settings::ServerSettings server;
     package::ApiCredentialList credentials;
 };
 
-// The context of the running program: the executable's folder and the options file beside it.
-ProgramContext ProgramContextBesideExecutable();
+// The context of the running program: its files where the program's folder decides.
+ProgramContext CurrentProgramContext();
 
 } // namespace gui

@@ -93,7 +93,7 @@ bool Startup::run() {
 void Startup::showDefaultSavePath() {
     const ProgramContext& context = window_.context();
     const std::string path = app::DefaultPackagePath(
-        context.programDirectory, app::SecondsSince0800(app::CurrentLocalTime().calendar));
+        context.places.packageDirectory, app::SecondsSince0800(app::CurrentLocalTime().calendar));
     // The engine's paths are GBK texts.
     window_.collectPage()->setDefaultSavePath(text::Utf8ToGbk(path));
 }

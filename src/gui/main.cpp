@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        gui::MainWindow window(gui::ProgramContextBesideExecutable());
+        gui::MainWindow window(gui::CurrentProgramContext());
         // The window owns the hosts of collection and of the package run, and the Excel export.
         auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
         new gui::PackageRunHost(window);

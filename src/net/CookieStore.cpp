@@ -1,5 +1,6 @@
 #include "net/CookieStore.h"
 
+#include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "net/CurlGlobal.h"
 #include "text/TextOps.h"
@@ -9,7 +10,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -430,16 +430,7 @@ bool CookieStore::writeTo(const std::string& path) {
 }
 
 std::string DefaultCookieFilePath() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/')
-        return std::string(dataHome) + "/tallowmere/cookies.txt";
-    const char* home = std::getenv("HOME");
-    std::string homeFolder = home != nullptr && home[0] == '/' ? home : "";
-    if (homeFolder.empty()) {
-        if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr)
-            homeFolder = user->pw_dir;
-    }
-    return homeFolder + "/.local/share/tallowmere/cookies.txt";
+    return app::CurrentFilePlaces().cookieFilePath;
 }
 
 } // namespace net

@@ -67,7 +67,7 @@ private slots:
         // The program's folder is a regular file: nothing can be written under it, root or not.
         const std::string notAFolder = folder.file("not-a-folder");
         testing_support::WriteFileBytes(notAFolder, "x");
-        window.context().programDirectory = notAFolder;
+        window.context().places.excelExportPath = notAFolder + "/temp.xls";
 
         gui_tests::MessageRecorder messages;
         triggerMenuItem(window);

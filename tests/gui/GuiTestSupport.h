@@ -62,8 +62,7 @@ public:
     }
     gui::ProgramContext context(std::string preset = {}) const {
         gui::ProgramContext context;
-        context.programDirectory = dir_.path().string();
-        context.optionsPath = dir_.file("options/options.ini");
+        context.places = app::DecideFilePlaces(dir_.path().string(), true, {});
         context.server.preset = preset.empty() ? "file://" + dir_.path().string() : preset;
         return context;
     }

@@ -110,7 +110,7 @@ private slots:
         const QString path = window.findChild<QLineEdit*>("编辑框3")->text();
         QVERIFY2(QRegularExpression("^" +
                                     QRegularExpression::escape(
-                                        QString::fromStdString(folder.context().programDirectory)) +
+                                        QString::fromStdString(folder.context().places.packageDirectory)) +
                                     "/aliT[1-9][0-9]*\\.csv$")
                      .match(path)
                      .hasMatch(),
