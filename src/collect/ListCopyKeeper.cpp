@@ -180,7 +180,7 @@ std::string RestoreListQuestion(const ListCopy& copy) {
     std::tm local{};
     localtime_r(&savedAt, &local);
     return "上次程序没有正常退出。\r\n宝贝列表有一份副本：共 "_gbk +
-           std::to_string(copy.rows.size()) + " 个宝贝，保存于 "_gbk + app::TimeText(local) +
+           std::to_string(copy.rows.size()) + " 个宝贝，\r\n保存于 "_gbk + app::TimeText(local) +
            "。\r\n要恢复这个宝贝列表吗？"_gbk;
 }
 

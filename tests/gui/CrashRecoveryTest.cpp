@@ -125,7 +125,7 @@ private slots:
             auto* recovery = new gui::ListRecovery(*started.window);
             recovery->offer();
             QCOMPARE(recorder.questions.size(), 1);
-            QVERIFY2(recorder.questions[0].contains(QStringLiteral("共 25 个宝贝，保存于 ")),
+            QVERIFY2(recorder.questions[0].contains(QStringLiteral("共 25 个宝贝，\r\n保存于 ")),
                      qPrintable(recorder.questions[0]));
             const collect::ProductList& list = started.window->productList();
             QCOMPARE(list.count(), std::size_t(kListRows));
