@@ -1,6 +1,7 @@
 #include "app/RecordFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -124,6 +125,14 @@ RecordScan ScanRecords(std::string_view bytes) {
         scan.wholeLength = pos;
     }
     return scan;
+}
+
+std::optional<long long> RecordNumber(std::string_view field) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || error != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
+    return value;
 }
 
 std::string SetFileAside(const std::string& path, const std::string& tag) {

@@ -12,6 +12,7 @@
 // that does not read as records means the file is damaged, or not ours.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ struct RecordScan {
 
 // Reads records from the start of `bytes` up to the first one that is not whole.
 RecordScan ScanRecords(std::string_view bytes);
+
+// A field that holds a whole number in decimal ("-" allowed in front); nothing for any other
+// field.
+std::optional<long long> RecordNumber(std::string_view field);
 
 // Moves a file the program refuses to read out of the way, keeping it: to `path` + "." + `tag`,
 // or with "-2", "-3"... added when that name is taken. The new path; empty when it could not be

@@ -2,21 +2,11 @@
 
 #include "app/RecordFile.h"
 
-#include <charconv>
-
 namespace collect {
 namespace {
 
 constexpr std::string_view kKind = "tallowmere product list copy";
 constexpr std::string_view kVersion = "1";
-
-template <typename Number> std::optional<Number> ParseNumber(const std::string& text) {
-    Number value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -35,13 +25,14 @@ std::optional<ListCopy> ParseListCopy(std::string_view bytes) {
     const app::Record& header = scan.records.front();
     if (header.size() != 4 || header[0] != kKind || header[1] != kVersion)
         return std::nullopt;
-    const auto savedAt = ParseNumber<long long>(header[2]);
-    const auto count = ParseNumber<std::size_t>(header[3]);
-    if (!savedAt || !count || *count != scan.records.size() - 1)
+    const auto savedAt = app::RecordNumber(header[2]);
+    const auto count = app::RecordNumber(header[3]);
+    if (!savedAt || !count || *count < 0 ||
+        static_cast<std::size_t>(*count) != scan.records.size() - 1)
         return std::nullopt;
     ListCopy copy;
     copy.savedAt = *savedAt;
-    copy.rows.reserve(*count);
+    copy.rows.reserve(scan.records.size() - 1);
     for (std::size_t i = 1; i < scan.records.size(); ++i) {
         const app::Record& cells = scan.records[i];
         if (cells.size() != 4)

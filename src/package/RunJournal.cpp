@@ -3,7 +3,7 @@
 #include "app/RecordFile.h"
 #include "text/Gbk.h"
 
-#include <charconv>
+#include <climits>
 #include <optional>
 
 namespace package {
@@ -12,12 +12,12 @@ namespace {
 constexpr std::string_view kKind = "tallowmere package journal";
 constexpr std::string_view kVersion = "1";
 
-std::optional<int> ParseNumber(const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+// A number field that fits an int.
+std::optional<int> ParseNumber(const std::string& field) {
+    const auto value = app::RecordNumber(field);
+    if (!value || *value < INT_MIN || *value > INT_MAX)
         return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 std::optional<JournalEntry> ParseEntry(const app::Record& record) {
