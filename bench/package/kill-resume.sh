@@ -87,7 +87,8 @@ for kill_number in $(seq 1 "$kills"); do
         sleep 0.005
     done
     kill -9 "$run_pid" 2>/dev/null || true
-    wait "$run_pid" 2>/dev/null || true
+    ended=0
+    wait "$run_pid" 2>/dev/null || ended=$?
     run_pid=
     journal_rows=0
     [[ -f "$package.journal" ]] && journal_rows=$(grep -ac '^[0-9]* [0-9a-f]\{8\}$' \
@@ -96,6 +97,9 @@ for kill_number in $(seq 1 "$kills"); do
     printf 'kill %d: after %d of ~%d log lines; the run took %d rows from the journal; ' \
         "$kill_number" "$target" "$lines" "$taken"
     printf 'journal now %d records (header included)\n' "$journal_rows"
+    # A run with (nearly) nothing left may write its package before the kill comes: the next
+    # run then finds no journal and starts afresh, as it should.
+    [[ $ended -ne 137 ]] && printf '        the run had ended on its own (exit %d)\n' "$ended"
     printf '        last line: %s\n' "$last"
 done
 
