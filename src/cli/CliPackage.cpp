@@ -5,6 +5,10 @@
 // remaining list could not be written; 130 the run was interrupted before its package was
 // written (no package file; the pictures of finished products stay, the remaining list holds
 // every product).
+//
+// Ctrl-C (SIGINT) stops the run as the window's stop button does: its journal goes. SIGTERM (a
+// program or a system that ends) cuts the run short as a crash would: its journal stays, and
+// --resume continues the run later.
 
 #include "app/FilePlaces.h"
 #include "app/FileWrite.h"
@@ -30,10 +34,10 @@ namespace {
 
 using namespace text::literals;
 
-std::atomic<bool> interrupted{false};
+std::atomic<int> interruption{0}; // the signal that interrupted the run
 
-void Interrupt(int) {
-    interrupted = true;
+void Interrupt(int signal) {
+    interruption = signal;
 }
 
 int Fail(const std::string& message, int status) {
@@ -46,7 +50,7 @@ int Fail(const std::string& message, int status) {
 int RunPackageCommand(const std::vector<std::string>& args) {
     CliArguments arguments;
     std::string error;
-    if (!arguments.parse(args, {"list", "out", "options", "remaining"}, error))
+    if (!arguments.parse(args, {"list", "out", "options", "remaining"}, error, {"resume"}))
         return Fail(error, 2);
     const auto listPath = arguments.get("list");
     const auto outPath = arguments.get("out");
@@ -81,7 +85,7 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     if (list.count() == 0)
         return Fail("the list " + *listPath + " holds no products; nothing to do", 2);
 
-    CliRunHost host;
+    CliRunHost host(arguments.has("resume"));
     auto runSettings = std::make_shared<package::RunSettings>(package::RunSettingsFromOptions(
         form, values, packagePath, parts.saveDirectory + parts.packageBaseName));
     package::RunConfig config;
@@ -89,17 +93,23 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     config.gatewayHost = server.gateway;
     package::PackageRun run(list, host, runSettings, config);
 
-    interrupted = false;
+    interruption = 0;
     auto previousInt = std::signal(SIGINT, Interrupt);
     auto previousTerm = std::signal(SIGTERM, Interrupt);
     const bool started = run.start();
+    if (started && arguments.has("resume") && !host.askedToContinue())
+        std::fputs("no interrupted run of this package to continue: every product is fetched\n",
+                   stderr);
     // The main thread runs what the workers hand it until the run has ended or was stopped. A
     // stop aborts the transfers in flight, so it takes effect at once; a run that is already
     // writing its package cannot be stopped and is waited for.
     bool stopRequested = false;
     while (started && !host.ended() && run.isRunning()) {
-        if (interrupted && !stopRequested) {
-            run.stop();
+        if (interruption != 0 && !stopRequested) {
+            if (interruption == SIGTERM)
+                run.interrupt();
+            else
+                run.stop();
             stopRequested = true;
         }
         host.runPending(std::chrono::milliseconds(50));
@@ -117,7 +127,10 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     }
     const auto completion = host.completion();
     if (!completion)
-        return Fail("interrupted: no package was written", 130);
+        return Fail(interruption == SIGTERM ? "interrupted: no package was written; --resume "
+                                              "continues the run"
+                                            : "interrupted: no package was written",
+                    130);
     return completion->packageWritten ? 0 : 4;
 }
 

@@ -1,6 +1,7 @@
 // tallowmere-cli: the headless front end, for scripted and scheduled runs.
 //
 //   tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]
+//                          [--resume]
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 //   tallowmere-cli export-excel --list LIST --out FILE
 
@@ -19,8 +20,11 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]\n"
+    "                         [--resume]\n"
     "      Fetches every product of the list file LIST and writes the import package PACKAGE\n"
     "      with its pictures beside it. The products that failed are written to LIST2.\n"
+    "      A run cut short (a crash, a kill, SIGTERM) leaves PACKAGE.journal; --resume takes\n"
+    "      the products finished there instead of fetching them again.\n"
     "  tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]\n"
     "      Adds the product, category listing or shop at ADDR to the list file LIST.\n"
     "  tallowmere-cli export-excel --list LIST --out FILE\n"

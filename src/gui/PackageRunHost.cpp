@@ -8,6 +8,8 @@
 #include "gui/SettingsPage.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/dialogs/QuestionBox.h"
+#include "package/RunResume.h"
 
 #include <QLineEdit>
 #include <QMetaObject>
@@ -103,6 +105,11 @@ void PackageRunHost::showProgress(const package::RunProgress& progress) {
                               .arg(progress.productTotal)
                               .arg(progress.rowCount)
                               .arg(progress.productsDone - progress.rowCount));
+}
+
+bool PackageRunHost::continueInterruptedRun(const package::InterruptedRun& run) {
+    using namespace text::literals;
+    return QuestionBox::askGbk(package::ContinueQuestion(run), "提示"_gbk);
 }
 
 void PackageRunHost::runEnded() {

@@ -33,6 +33,7 @@ public:
     void openCompletionWindow(const package::CompletionCounts& counts) override;
     void setRunControls(package::RunControls controls) override;
     void showProgress(const package::RunProgress& progress) override;
+    bool continueInterruptedRun(const package::InterruptedRun& run) override;
     void runEnded() override;
 
 signals:

@@ -6,6 +6,7 @@ target_sources(tallowmere_gui PRIVATE
     ExcelExportCommand.cpp
     FileDialog.cpp
     HelpPage.cpp
+    ListRecovery.cpp
     MainWindow.cpp
     MemoryTrim.cpp
     NavigationBar.cpp

@@ -3,6 +3,7 @@
 #include "gui/CollectPage.h"
 #include "gui/CollectionHost.h"
 #include "gui/ExcelExportCommand.h"
+#include "gui/ListRecovery.h"
 #include "gui/MainWindow.h"
 #include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
@@ -42,8 +43,14 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
         gui::Startup startup(window);
-        if (startup.run())
+        if (startup.run()) {
+            // The list of a session that ended uncleanly is offered back; a clean end closes
+            // the session with the list's copy up to date.
+            auto* listRecovery = new gui::ListRecovery(window);
+            listRecovery->offer();
             status = QApplication::exec();
+            listRecovery->endCleanly();
+        }
     }
     // The window is gone, and with it the package run: its transfers were aborted, so its
     // workers and the abandoned fetches end at once (a package being written is finished).

@@ -10,6 +10,7 @@
 #include "package/OfferMapping.h"
 #include "package/OfferRequest.h"
 #include "package/PackageWriter.h"
+#include "package/RunResume.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
 
@@ -117,6 +118,20 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
         }
         post([progress](RunHost& host, collect::ProductList&) { host.showProgress(progress); });
     }
+    // Before the workers start: the rows of an interrupted run, which stand first.
+    void resumeFrom(std::unique_ptr<RunJournal> runJournal, ResumedRows resumed) {
+        journal = std::move(runJournal);
+        fromJournal = std::move(resumed.fromJournal);
+        batch.rowsText = std::move(resumed.rowsText);
+        batch.rowCount = resumed.rowCount;
+        batch.producedRows = std::move(resumed.producedRows);
+        productsDone = resumed.rowCount;
+    }
+    // A finished product's row goes to the journal; a journal that fails says so once.
+    void keepInJournal(const JournalEntry& entry) {
+        if (journal->append(entry) == RunJournal::Append::Failed)
+            log(JournalWriteFailedMessage(*journal));
+    }
 
     std::mutex hostMutex; // guards host and list, which a stop or the end of the run clears
     collect::ProductList* list;
@@ -127,6 +142,8 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
     BatchState batch;
     std::atomic<int> productsDone{0};
     net::Cancellation cancellation;
+    std::unique_ptr<RunJournal> journal;
+    std::vector<bool> fromJournal; // per product: its row came from the journal
 
     std::mutex controlMutex;
     std::condition_variable controlChanged;
@@ -167,14 +184,17 @@ void AppendRow(RunState& run, const OfferRecord& record, int packageType, int pr
     const std::string row = FormatPackageRow(record, packageType);
     if (row.empty())
         return;
-    std::lock_guard lock(run.batch.lock);
-    if (run.isStopped())
-        return;
-    run.batch.rowsText += row;
-    ++run.batch.rowCount;
     const auto listRow = static_cast<std::size_t>(productNumber - 1);
-    run.batch.producedRows.push_back(listRow);
-    run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
+    {
+        std::lock_guard lock(run.batch.lock);
+        if (run.isStopped())
+            return;
+        run.batch.rowsText += row;
+        ++run.batch.rowCount;
+        run.batch.producedRows.push_back(listRow);
+        run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
+    }
+    run.keepInJournal({productNumber, run.products[listRow].offerId, packageType, row});
 }
 
 // The last worker writes the package; the host's thread then updates the list and opens the
@@ -199,6 +219,11 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     const std::string& path = settings.packagePath;
     const bool written =
         !path.empty() && WriteWholeFile(path, PackageFileBytes(rowsText, settings.packageType));
+    // The journal goes with a written package; an unwritten one keeps it for another run.
+    if (written)
+        run.journal->remove();
+    else
+        run.journal->close();
     CompletionCounts counts{batch.productTotal, batch.rowCount, batch.failedCount, written};
     if (written) {
         run.log(" 文件写成功！\r\n"_gbk);
@@ -239,6 +264,8 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
         const int m = run->batch.takeNextProduct();
         if (m == 0)
             break;
+        if (run->fromJournal[static_cast<std::size_t>(m - 1)])
+            continue; // its row came from the journal
         context.productNumber = m;
         const std::string product = Number(m) + "/" + total;
         const RunProduct& taken = run->products[static_cast<std::size_t>(m - 1)];
@@ -295,7 +322,9 @@ PackageRun::PackageRun(collect::ProductList& list, RunHost& host,
 PackageRun::~PackageRun() {
     if (!current_)
         return;
-    current_->requestStop();
+    // The run is cut short, not stopped by the user: its journal stays for a later run.
+    if (current_->requestStop())
+        current_->journal->close();
     current_->detachHost();
 }
 
@@ -315,6 +344,10 @@ bool PackageRun::start() {
                           "提示"_gbk);
         return false;
     }
+    std::unique_ptr<RunJournal> journal =
+        OpenJournalForRun(host_, settings.packagePath, settings.packageType);
+    if (!journal)
+        return false;
     std::vector<std::size_t> withoutId;
     for (std::size_t row = 0; row < rows; ++row)
         if (list_.cell(row, 3).empty())
@@ -325,10 +358,15 @@ bool PackageRun::start() {
                                      "  个宝贝】\r\n"_gbk));
 
     std::vector<RunProduct> products;
+    std::vector<std::string> offerIds;
     products.reserve(list_.count());
-    for (const collect::ProductListRow& row : list_.rows())
+    for (const collect::ProductListRow& row : list_.rows()) {
         products.push_back({row.offerId, row.name});
+        offerIds.push_back(row.offerId);
+    }
+    ResumedRows resumed = ResumeFromJournal(host_, *journal, offerIds, settings.packageType);
     current_ = std::make_shared<RunState>(list_, host_, settings_, config_, std::move(products));
+    current_->resumeFrom(std::move(journal), std::move(resumed));
     CreateFolder(settings.pictureFolder);
     for (int threadNumber = 1; threadNumber <= config_.workerCount; ++threadNumber)
         StartWorker(current_, threadNumber);
@@ -344,8 +382,20 @@ void PackageRun::pauseOrContinue() {
 }
 
 void PackageRun::stop() {
+    halt(false);
+}
+
+void PackageRun::interrupt() {
+    halt(true);
+}
+
+void PackageRun::halt(bool keepJournal) {
     if (!current_ || !current_->requestStop())
         return;
+    if (keepJournal)
+        current_->journal->close();
+    else
+        current_->journal->remove();
     current_.reset();
     // Every control that starting the run took away comes back.
     host_.setRunControls(RunControls::Idle);

@@ -13,6 +13,7 @@
 #include "gui/browser/HiddenPageView.h"
 #include "simulator/MarketPages.h"
 #include "support/LoopbackServer.h"
+#include "support/PackageForm.h"
 #include "support/Process.h"
 #include "text/Gbk.h"
 
@@ -20,34 +21,11 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 
-#include <algorithm>
 #include <filesystem>
-#include <regex>
 
 using namespace text::literals;
 
 namespace {
-
-// The same package written to another folder at another time: picture names are MD5 digests
-// of a time stamp, and local links name the run's own picture folder.
-std::string ByForm(std::string bytes, const std::string& folder) {
-    for (std::size_t at = bytes.find(folder); at != std::string::npos; at = bytes.find(folder, at))
-        bytes.replace(at, folder.size(), "<folder>");
-    bytes = std::regex_replace(bytes, std::regex("[0-9a-f]{32}"), "<md5>");
-    bytes = std::regex_replace(bytes, std::regex("[0-9a-f]{16}"), "<md5-16>");
-    // Five workers append their rows in the order they finish: the rows are compared sorted.
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = bytes.find("\r\n", start);
-        lines.push_back(bytes.substr(start, end == std::string::npos ? end : end - start));
-        start = end == std::string::npos ? bytes.size() : end + 2;
-    }
-    std::sort(lines.begin() + 1, lines.end());
-    std::string sorted;
-    for (const std::string& line : lines)
-        sorted += line + "\r\n";
-    return sorted;
-}
 
 class RunThroughWindowTest : public QObject {
     Q_OBJECT
@@ -143,10 +121,10 @@ private slots:
             testing_support::RunProcess(TALLOWMERE_CLI, {"package", "--list", listFile, "--out",
                                                          cliPackage, "--options", ini()});
         QVERIFY2(cli.exitCode == 0, cli.err.c_str());
-        const std::string guiBytes =
-            ByForm(testing_support::ReadFileBytes(guiPackage), folder_.file("gui/goods"));
-        const std::string cliBytes =
-            ByForm(testing_support::ReadFileBytes(cliPackage), folder_.file("cli/goods"));
+        const std::string guiBytes = testing_support::PackageByForm(
+            testing_support::ReadFileBytes(guiPackage), folder_.file("gui/goods"));
+        const std::string cliBytes = testing_support::PackageByForm(
+            testing_support::ReadFileBytes(cliPackage), folder_.file("cli/goods"));
         QVERIFY(guiBytes.find("<md5>") != std::string::npos);
         QCOMPARE(guiBytes.size(), cliBytes.size());
         QVERIFY(guiBytes == cliBytes);
