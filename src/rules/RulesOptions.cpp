@@ -169,11 +169,15 @@ LoadedRules LoadRules(const std::string& iniPath) {
 }
 
 RulesCheck CheckRules(const RulesForm& form) {
+    // A box left empty means its default, as a key missing from the options file does.
+    auto orDefault = [](const std::string& text, const char* fallback) {
+        return text::TrimWhiteSpace(text).empty() ? std::string(fallback) : text;
+    };
     ListingRules rules;
-    const auto factor = ReadFactor(form.priceFactor);
+    const auto factor = ReadFactor(orDefault(form.priceFactor, "1"));
     if (!factor)
         return {std::nullopt, "加价倍数须是大于0的数字，例如 1.5！"_gbk};
-    const auto amount = ReadAmount(form.priceAdd);
+    const auto amount = ReadAmount(orDefault(form.priceAdd, "0"));
     if (!amount)
         return {std::nullopt, "加价金额须是不小于0的数字，例如 5 或 2.50！"_gbk};
     rules.price = {*factor, *amount, form.rounding};
@@ -182,7 +186,7 @@ RulesCheck CheckRules(const RulesForm& form) {
         return {std::nullopt, "标题前缀和后缀不能含有换行或制表符！"_gbk};
     rules.title.prefix = form.titlePrefix;
     rules.title.suffix = form.titleSuffix;
-    const auto limit = ReadLimit(form.titleLimit);
+    const auto limit = ReadLimit(orDefault(form.titleLimit, "0"));
     if (!limit)
         return {std::nullopt, "标题长度上限须是0到999999的整数（0为不限）！"_gbk};
     rules.title.limit = *limit;

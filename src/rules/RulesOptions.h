@@ -44,6 +44,7 @@ struct RulesCheck {
     std::string message;               // then: why, for a message box (GBK)
 };
 
+// An empty factor, amount or limit means its default (1, 0, 0).
 RulesCheck CheckRules(const RulesForm& form);
 
 struct RulesSaveOutcome {

@@ -143,6 +143,17 @@ TEST(RulesOptions, AFormThatCannotBeUsedIsRefusedAndNothingIsWritten) {
     }
 }
 
+TEST(RulesOptions, EmptyBoxesMeanTheirDefaults) {
+    RulesForm form;
+    form.priceFactor = form.priceAdd = " ";
+    form.titleLimit = "";
+    const RulesCheck check = CheckRules(form);
+    ASSERT_TRUE(check.rules.has_value()) << text::GbkToUtf8(check.message);
+    EXPECT_TRUE(check.rules->price.leavesPricesAlone());
+    EXPECT_EQ(check.rules->price.factor, "1");
+    EXPECT_EQ(check.rules->title.limit, 0u);
+}
+
 TEST(RulesOptions, AWriteThatFailsIsReported) {
     TempDir dir;
     WriteFileBytes(dir.file("options"), "a file where the folder should be");
