@@ -2,6 +2,7 @@
 
 #include "text/TextOps.h"
 
+#include <utility>
 #include <vector>
 
 namespace rules {
