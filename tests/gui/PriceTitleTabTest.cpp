@@ -1,5 +1,6 @@
 // Tab 价格与标题 of the settings page through the options file, and the listing rules in force
-// reaching the window: the start-up notice of unusable values and the import of a list file.
+// reaching the window: the start-up notice of unusable values, the import of a list file and a
+// package run against the marketplace simulator.
 
 #include "gui/PriceTitleTab.h"
 #include "GuiTestSupport.h"
@@ -8,9 +9,12 @@
 #include "gui/CollectionHost.h"
 #include "gui/FileDialog.h"
 #include "gui/OperationLogView.h"
+#include "gui/PackageRunHost.h"
 #include "gui/ProductListPanel.h"
+#include "gui/QtText.h"
 #include "gui/SettingsPage.h"
 #include "settings/IniFile.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
 
@@ -179,6 +183,43 @@ private slots:
         import();
         QCOMPARE(window.productList().count(), std::size_t(2));
         QCOMPARE(CountLines(log->toPlainText(), "列表中已有此宝贝，不重复添加：ID 11  甲二"), 1);
+    }
+
+    void savedRulesReachAPackageRunOfTheWindow() {
+        simulator::Marketplace marketplace{simulator::MarketplaceOptions{}};
+        testing_support::LoopbackServer server; // stops before the marketplace its handlers read
+        marketplace.registerRoutes(server.server());
+        server.start();
+        gui_tests::ProgramFolder folder;
+        {
+            gui::ProgramContext context = folder.context();
+            context.server.gateway = server.hostPort();
+            gui::MainWindow window(context);
+            gui::TrayIcon::setAvailableForTests(true);
+            gui::Startup startup(window, {0, false});
+            QVERIFY(startup.run());
+            auto* runs = new gui::PackageRunHost(window);
+
+            window.findChild<QLineEdit*>("价格倍数")->setText("2");
+            window.findChild<QComboBox*>("取整方式")->setCurrentIndex(2); // ending .90
+            window.findChild<QLineEdit*>("标题前缀")->setText("【店】");
+            gui_tests::MessageRecorder messages;
+            window.settingsPage()->priceTitleTab()->saveRules();
+            window.productList().append(
+                {"p", "", "http://detail.1688.com/offer/610000000001.html", "610000000001"});
+            const std::string package = folder.file("goods.csv");
+            window.collectPage()->setDefaultSavePath(gui::ToGbk(QString::fromStdString(package)));
+
+            QSignalSpy ended(runs, &gui::PackageRunHost::ended);
+            QTest::mouseClick(window.findChild<QPushButton*>("开始"), Qt::LeftButton);
+            QVERIFY(ended.wait(20000));
+            const std::string bytes = testing_support::ReadFileBytes(package);
+            QVERIFY(bytes.find("\"【店】模拟宝贝 610000000001 "_gbk) != std::string::npos);
+            QVERIFY(bytes.find(",39.90,0,") != std::string::npos); // 19.90 × 2, up to .90
+            QCOMPARE(CountLines(window.collectPage()->log()->toPlainText(), "标题按规则修改"), 1);
+        }
+        gui::TrayIcon::setAvailableForTests(std::nullopt);
+        QVERIFY(package::WaitForPackageWorkers(std::chrono::seconds(5)));
     }
 };
 
