@@ -15,9 +15,11 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliRunHost.h"
+#include "cli/StdoutLog.h"
 #include "collect/ListFile.h"
 #include "package/Credentials.h"
 #include "package/PackageRun.h"
+#include "rules/RulesOptions.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
 #include "settings/ServerSettings.h"
@@ -67,9 +69,14 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     settings::OptionsForm form;
     settings::ProgramOptions values;
     settings::LoadOptions(iniPath, form, values);
+    StdoutLog log;
+    const rules::LoadedRules rules = rules::LoadRules(iniPath);
+    if (!rules.notice.empty())
+        log.log(rules.notice);
 
     collect::ProductList list;
-    const collect::ListFileOutcome imported = collect::ImportListFile(list, *listPath);
+    const collect::ListFileOutcome imported =
+        collect::ImportListFile(list, *listPath, {rules.rules.skipDuplicates, &log});
     if (!imported.done)
         return Fail("cannot read the list file " + *listPath, 2);
 
@@ -86,8 +93,10 @@ int RunPackageCommand(const std::vector<std::string>& args) {
         return Fail("the list " + *listPath + " holds no products; nothing to do", 2);
 
     CliRunHost host(arguments.has("resume"));
-    auto runSettings = std::make_shared<package::RunSettings>(package::RunSettingsFromOptions(
-        form, values, packagePath, parts.saveDirectory + parts.packageBaseName));
+    package::RunSettingsValues settingsValues = package::RunSettingsFromOptions(
+        form, values, packagePath, parts.saveDirectory + parts.packageBaseName);
+    settingsValues.rules = rules.rules;
+    auto runSettings = std::make_shared<package::RunSettings>(std::move(settingsValues));
     package::RunConfig config;
     config.credentials = credentials;
     config.gatewayHost = server.gateway;

@@ -64,7 +64,10 @@ void Collector::addSingleProduct(const std::string& address) {
         log("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    list_.append({title, "", address, offerId});
+    std::vector<ProductListRow> rows = withoutRepeats({{title, "", address, offerId}});
+    if (rows.empty())
+        return;
+    list_.append(std::move(rows));
     showRowCount();
 }
 

@@ -9,6 +9,7 @@
 // one at its next wait (the host calls it when it ends).
 
 #include "collect/CollectHost.h"
+#include "collect/DuplicateCheck.h"
 #include "collect/ListingCrawl.h"
 #include "collect/ListingExtractor.h"
 #include "collect/ProductList.h"
@@ -35,6 +36,9 @@ public:
 
     CollectionMode mode() const { return mode_; }
     void setMode(CollectionMode mode) { mode_ = mode; }
+    // 不重复添加: a product already in the list is left out instead of added again (either way
+    // one log line tells of it).
+    void setSkipDuplicates(bool skip) { skipDuplicates_ = skip; }
     const ListingCrawl& crawl() const { return crawl_; }
 
     // Reads `typedAddress` in the light of the current mode: adds one product, or recognises a
@@ -63,6 +67,8 @@ private:
     void log(const std::string& message);
     void pumpEvents();
     void showRowCount();
+    // The rows to append: those already in the list told of, or left out.
+    std::vector<ProductListRow> withoutRepeats(std::vector<ProductListRow> rows);
     bool cancelled() const;
     ListingExtract extractOffWindow(const std::string& page);
 
@@ -75,6 +81,7 @@ private:
     CollectionMode mode_ = CollectionMode::None;
     ListingCrawl crawl_;
     bool busy_ = false;
+    bool skipDuplicates_ = false;
     std::unique_ptr<net::Cancellation> cancellation_; // the running collection's
 };
 

@@ -30,7 +30,7 @@ void Collector::crawlListing(int threadNumber) {
         if (cancelled())
             break;
         // One append for the whole page: a view follows the list with one change per page.
-        list_.append(std::move(extract.rows));
+        list_.append(withoutRepeats(std::move(extract.rows)));
         pumpEvents();
         log(thread + kExtracted + std::to_string(list_.count()) + kProducts);
         showRowCount();

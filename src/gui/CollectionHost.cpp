@@ -5,17 +5,31 @@
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
 #include "gui/OperationLogView.h"
+#include "gui/PriceTitleTab.h"
+#include "gui/ProductListPanel.h"
+#include "gui/SettingsPage.h"
 #include "gui/browser/LoginBrowserWindow.h"
 
 namespace gui {
 
 CollectionHost::CollectionHost(MainWindow& window, collect::HiddenBrowser* browser,
                                collect::BrowserWait wait)
-    : QObject(&window), window_(window),
+    : QObject(&window), window_(window), importLog_(window),
       collector_(window.productList(), {*this, pages_, &pump_, browser, nullptr},
                  window.context().server, wait) {
     connect(window.collectPage(), &CollectPage::addToListClicked, this, &CollectionHost::addToList);
     connect(window.collectPage(), &CollectPage::loginClicked, this, &CollectionHost::openLogin);
+    window.collectPage()->listPanel()->setDuplicateCheck([this] {
+        return collect::DuplicateCheck{skipDuplicates(), &importLog_};
+    });
+}
+
+bool CollectionHost::skipDuplicates() const {
+    return window_.settingsPage()->priceTitleTab()->rules().skipDuplicates;
+}
+
+void CollectionHost::ImportLog::log(const std::string& message) {
+    window_.collectPage()->log()->appendLine(app::LogLine(message));
 }
 
 void CollectionHost::openLogin() {
@@ -29,6 +43,7 @@ CollectionHost::~CollectionHost() {
 
 void CollectionHost::addToList() {
     collector_.setMode(window_.collectPage()->addressBox()->mode());
+    collector_.setSkipDuplicates(skipDuplicates());
     collector_.addToList(window_.collectPage()->addressText());
 }
 

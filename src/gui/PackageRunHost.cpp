@@ -3,6 +3,7 @@
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
 #include "gui/OperationLogView.h"
+#include "gui/PriceTitleTab.h"
 #include "gui/ProductListPanel.h"
 #include "gui/QtText.h"
 #include "gui/SettingsPage.h"
@@ -33,15 +34,19 @@ PackageRunHost::PackageRunHost(MainWindow& window)
             &PackageRunHost::refreshSettings);
     connect(window.settingsPage(), &SettingsPage::edited, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage(), &SettingsPage::saved, this, &PackageRunHost::refreshSettings);
+    connect(window.settingsPage()->priceTitleTab(), &PriceTitleTab::rulesChanged, this,
+            &PackageRunHost::refreshSettings);
 }
 
 PackageRunHost::~PackageRunHost() = default;
 
 void PackageRunHost::refreshSettings() {
     const settings::SavePathParts& parts = window_.collectPage()->savePathParts();
-    settings_->setValues(package::RunSettingsFromOptions(
+    package::RunSettingsValues values = package::RunSettingsFromOptions(
         window_.settingsPage()->form(), window_.programOptions(),
-        window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName));
+        window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName);
+    values.rules = window_.settingsPage()->priceTitleTab()->rules();
+    settings_->setValues(std::move(values));
 }
 
 package::PackageRun& PackageRunHost::run() {

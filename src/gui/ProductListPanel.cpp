@@ -130,7 +130,8 @@ void ProductListPanel::importList() {
     const QString path = listDialog_.open(window());
     if (path.isEmpty())
         return;
-    const collect::ListFileOutcome outcome = collect::ImportListFile(list_, NativePath(path));
+    const collect::ListFileOutcome outcome = collect::ImportListFile(
+        list_, NativePath(path), duplicateCheck_ ? duplicateCheck_() : collect::DuplicateCheck{});
     if (!outcome.message.empty())
         MessageBox::show(FromGbk(outcome.message), FromGbk(outcome.title));
 }

@@ -3,11 +3,13 @@
 // commands (delete, clear, import, export, the popup menu 列表菜单 with copy and open) and the
 // run buttons (start, pause, stop, and the small completion trigger pms).
 
+#include "collect/DuplicateCheck.h"
 #include "collect/ProductList.h"
 #include "gui/FileDialog.h"
 
 #include <QFrame>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,12 @@ public:
     // The run's controls: while it runs only pause and stop work; idle, everything but them.
     void setRunning(bool running);
     void setPauseCaption(const QString& caption);
+
+    // What an import does with a product that an earlier line of the file brought: the host
+    // says, at the moment of each import. None: such products are imported without a word.
+    void setDuplicateCheck(std::function<collect::DuplicateCheck()> check) {
+        duplicateCheck_ = std::move(check);
+    }
 
     // The list commands.
     void deleteSelected();
@@ -70,6 +78,7 @@ private:
     QPushButton* stopButton_ = nullptr;
     QMenu* menu_ = nullptr;
     const FileDialog listDialog_;
+    std::function<collect::DuplicateCheck()> duplicateCheck_;
 };
 
 } // namespace gui

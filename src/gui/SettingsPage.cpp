@@ -1,5 +1,6 @@
 #include "gui/SettingsPage.h"
 
+#include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/MessageBox.h"
 
@@ -61,6 +62,8 @@ SettingsPage::SettingsPage(std::string optionsPath, settings::ProgramOptions& va
     buildPackageGroup(sheet)->setGeometry(12, 260, 660, 70);
     auto* save = Make<QPushButton>(sheet, "按钮4", "保存配置", QRect(562, 346, 110, 30));
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveOptions);
+    priceTitleTab_ = new PriceTitleTab(optionsPath_);
+    tabs->addTab(priceTitleTab_, "价格与标题");
 
     for (QCheckBox* box : {downloadPictures_, taobaoOnly_})
         connect(box, &QCheckBox::toggled, this, &SettingsPage::edited);
@@ -145,6 +148,7 @@ void SettingsPage::loadOptions() {
     settings::OptionsForm loaded = form();
     settings::LoadOptions(optionsPath_, loaded, values_);
     showForm(loaded);
+    priceTitleTab_->loadRules();
 }
 
 void SettingsPage::saveOptions() {

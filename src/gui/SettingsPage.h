@@ -16,6 +16,8 @@ class QRadioButton;
 
 namespace gui {
 
+class PriceTitleTab;
+
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +29,10 @@ public:
     settings::OptionsForm form() const;
     void showForm(const settings::OptionsForm& form);
 
-    // Start-up: the options file into the controls and the program-wide values.
+    // Start-up: the options file into the controls and the program-wide values, and the listing
+    // rules into their tab.
     void loadOptions();
+    PriceTitleTab* priceTitleTab() const { return priceTitleTab_; }
     // 保存配置: the controls into the options file, with the engine's message.
     void saveOptions();
 
@@ -54,6 +58,7 @@ private:
     QLineEdit* replacement_ = nullptr;
     QRadioButton* alibabaPackage_ = nullptr;
     QRadioButton* taobaoPackage_ = nullptr;
+    PriceTitleTab* priceTitleTab_ = nullptr;
 };
 
 } // namespace gui

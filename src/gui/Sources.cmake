@@ -12,6 +12,7 @@ target_sources(tallowmere_gui PRIVATE
     NavigationBar.cpp
     NavigationTargets.cpp
     PackageRunHost.cpp
+    PriceTitleTab.cpp
     OperationLogView.cpp
     ProcessorBinding.cpp
     ProductListModel.cpp

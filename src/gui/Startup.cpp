@@ -1,11 +1,14 @@
 #include "gui/Startup.h"
 
 #include "app/LocalClock.h"
+#include "app/OperationLog.h"
 #include "app/ProgramPaths.h"
 #include "gui/CollectPage.h"
 #include "gui/HelpPage.h"
 #include "gui/MainWindow.h"
 #include "gui/MemoryTrim.h"
+#include "gui/OperationLogView.h"
+#include "gui/PriceTitleTab.h"
 #include "gui/ProcessorBinding.h"
 #include "gui/PumpedCall.h"
 #include "gui/QtEventPump.h"
@@ -68,6 +71,10 @@ bool Startup::run() {
     emit stepDone(10);
     window_.buildNavigationBar();
     window_.settingsPage()->loadOptions();
+    // Listing rules the options file held but that could not be used: said once, in the log.
+    if (const std::string& notice = window_.settingsPage()->priceTitleTab()->loadNotice();
+        !notice.empty())
+        window_.collectPage()->log()->appendLine(app::LogLine(notice));
     emit stepDone(11);
     window_.installTrayIcon();
     emit stepDone(12);

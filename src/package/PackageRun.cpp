@@ -248,6 +248,17 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     });
 }
 
+// The title rules on the record; a title they change gets one log line with both titles.
+void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
+                const rules::TitleRules& titles) {
+    std::string title = RetitleSubject(record.subject, titles);
+    if (title == record.subject)
+        return;
+    host.log(product + " 个宝贝   标题按规则修改：原标题："_gbk + record.subject +
+             "  新标题："_gbk + title + "\r\n");
+    record.subject = std::move(title);
+}
+
 void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
     WorkerAdapter adapter(run);
     WorkerContext context(threadNumber, adapter, run->config.credentials, run->config.gatewayHost);
@@ -276,8 +287,10 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
             return;
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
-        OfferRecord record = MapOffer(context.document, taken.offerId, packageType);
+        const rules::ListingRules rules = run->settings->values().rules;
+        OfferRecord record = MapOffer(context.document, taken.offerId, packageType, rules.price);
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
+        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title);
         adapter.log(thread + "  开始获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
         record.description =
             CleanDescription(context.document.textAt(std::string(kAnswerPrefix) + "/details"));

@@ -6,7 +6,9 @@
 #include "gui/CollectPage.h"
 #include "gui/NavigationBar.h"
 #include "gui/OperationLogView.h"
+#include "gui/PriceTitleTab.h"
 #include "gui/ProductListPanel.h"
+#include "gui/SettingsPage.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/SplashWindow.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -97,6 +100,21 @@ int main(int argc, char** argv) {
                 "http://shop1234.1688.com/page/offerlist_5678.htm");
         Save(window, name);
     }
+
+    // The settings page with its tab 价格与标题, filled as a reseller would fill it.
+    choose(5);
+    auto* settingsTabs = window.findChild<QTabWidget*>("选择夹2");
+    settingsTabs->setCurrentIndex(1);
+    rules::RulesForm form;
+    form.priceFactor = "1.5";
+    form.priceAdd = "3";
+    form.rounding = rules::PriceRounding::Nine;
+    form.titlePrefix = text::Utf8ToGbk("【现货】");
+    form.titleLimit = "60";
+    form.titleWords = text::Utf8ToGbk("厂家直销|\n一件代发|\n304不锈钢|食品级不锈钢\n");
+    window.settingsPage()->priceTitleTab()->showForm(form);
+    Save(window, "main-settings-price-title");
+    settingsTabs->setCurrentIndex(0);
 
     choose(2);
     QMenu* menu = window.collectPage()->listPanel()->menu();

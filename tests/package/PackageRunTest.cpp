@@ -4,6 +4,7 @@
 #include "support/RunTestHost.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
+#include "text/TextOps.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,46 @@ TEST_F(PackageRunTest, ARunWritesEveryGoodProductAndKeepsTheFailedOnes) {
     EXPECT_EQ(progress.back().productsDone, 4);
     EXPECT_EQ(progress.back().productTotal, 4);
     EXPECT_EQ(progress.back().rowCount, 3);
+}
+
+TEST_F(PackageRunTest, TheListingRulesReachTheRowsAndAChangedTitleIsLogged) {
+    startMarketplace();
+    addProducts(2);
+    settings_->update([](RunSettingsValues& values) {
+        values.rules.price = {"2", "0", rules::PriceRounding::Nine};
+        values.rules.title.words = {{"特价"_gbk, ""}};
+        values.rules.title.prefix = "【店】"_gbk;
+    });
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+
+    const std::string file = testing_support::ReadFileBytes(dir_.file("goods.csv"));
+    const auto lines = host_->lines();
+    for (int m = 1; m <= 2; ++m) {
+        const std::string id = "61000000000" + std::to_string(m);
+        const std::string old = "模拟宝贝 "_gbk + id + " \"保温杯\" 水壶 特价 包邮【新款】 "_gbk;
+        const std::string retitled =
+            "【店】模拟宝贝 "_gbk + id + " \"保温杯\" 水壶  包邮【新款】 "_gbk;
+        // The retail price 19.90 × 2, up to the next .90; the title as the rules made it.
+        EXPECT_NE(file.find("\"" + text::ReplaceAll(retitled, "\"", "\"\"") +
+                            "\",,\"\",1,\"\",\"\",1,39.90,0,"),
+                  std::string::npos)
+            << "product " << m;
+        // One line with both titles, among the product's own lines.
+        const std::string product = std::to_string(m) + "/2";
+        const std::vector<std::string> steps = {"  获取成功 第："_gbk + product,
+                                                "  第："_gbk + product +
+                                                    " 个宝贝   标题按规则修改：原标题："_gbk + old +
+                                                    "  新标题："_gbk + retitled + "\r\n",
+                                                "  成功获取 第："_gbk + product};
+        std::size_t next = 0;
+        for (const std::string& line : lines)
+            if (next < steps.size() && line.find(steps[next]) != std::string::npos)
+                ++next;
+        EXPECT_EQ(next, steps.size()) << "product " << m;
+    }
+    EXPECT_EQ(CountLines(lines, "标题按规则修改"_gbk), 2);
 }
 
 TEST_F(PackageRunTest, StartChecksTheListAndThePath) {
