@@ -74,9 +74,13 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     if (!rules.notice.empty())
         log.log(rules.notice);
 
+    // A product listed twice is fetched twice, as the window's list would, and the run's output
+    // stays as it always was; with 不重复添加 the repeats are left out and each says so.
     collect::ProductList list;
-    const collect::ListFileOutcome imported =
-        collect::ImportListFile(list, *listPath, {rules.rules.skipDuplicates, &log});
+    const collect::DuplicateCheck duplicates = rules.rules.skipDuplicates
+                                                   ? collect::DuplicateCheck{true, &log}
+                                                   : collect::DuplicateCheck{};
+    const collect::ListFileOutcome imported = collect::ImportListFile(list, *listPath, duplicates);
     if (!imported.done)
         return Fail("cannot read the list file " + *listPath, 2);
 
