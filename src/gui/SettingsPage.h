@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 
 namespace gui {
 
@@ -31,6 +32,8 @@ public:
     void loadOptions();
     // 保存配置: the controls into the options file, with the engine's message.
     void saveOptions();
+    // Another tab of the page, after the others.
+    void addSheet(QWidget* sheet, const QString& caption);
 
 signals:
     // A control changed (the run reads some options from the page when it uses them).
@@ -54,6 +57,7 @@ private:
     QLineEdit* replacement_ = nullptr;
     QRadioButton* alibabaPackage_ = nullptr;
     QRadioButton* taobaoPackage_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
 };
 
 } // namespace gui
