@@ -71,10 +71,13 @@ std::shared_ptr<CredentialCheckRun> CredentialCheckRun::start(ApiCredentialList 
 }
 
 void CredentialCheckRun::cancel() {
+    // The callbacks go first, so the outcome of the aborted request reaches nobody.
+    {
+        std::lock_guard lock(state_->callbackMutex);
+        state_->report = nullptr;
+        state_->finished = nullptr;
+    }
     state_->cancellation.cancel();
-    std::lock_guard lock(state_->callbackMutex);
-    state_->report = nullptr;
-    state_->finished = nullptr;
 }
 
 std::size_t LiveCredentialChecks() {

@@ -244,13 +244,14 @@ TEST_F(CredentialCheckTest, ARunReportsInOrderAndCanBeLetGo) {
     run = CredentialCheckRun::start({kGood}, hanging, record, end);
     // Once the offer request has reached the gateway, its answer never comes.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (marketplace_->gatewayRequests().size() < 4 &&
+    while (marketplace_->gatewayRequests().size() < 5 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(marketplace_->gatewayRequests().size(), 4u);
+    // Three requests of the first run, then this run's currentTime and its offer request.
+    ASSERT_EQ(marketplace_->gatewayRequests().size(), 5u);
     run->cancel();
     EXPECT_TRUE(WaitForCredentialChecks(5s));
     std::lock_guard lock(mutex);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_FALSE(finished);
 }
