@@ -4,6 +4,7 @@
 //                          [--resume]
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 //   tallowmere-cli export-excel --list LIST --out FILE
+//   tallowmere-cli credentials add|list|remove|test ...
 
 #include "cli/CliCommands.h"
 #include "net/CookieStore.h"
@@ -29,6 +30,13 @@ constexpr const char* kUsage =
     "      Adds the product, category listing or shop at ADDR to the list file LIST.\n"
     "  tallowmere-cli export-excel --list LIST --out FILE\n"
     "      Writes the products of the list file LIST as a spreadsheet workbook to FILE.\n"
+    "  tallowmere-cli credentials add --key KEY --secret SECRET|- [--options INI]\n"
+    "  tallowmere-cli credentials list [--options INI]\n"
+    "  tallowmere-cli credentials remove --key KEY [--options INI]\n"
+    "  tallowmere-cli credentials test [--offer ID] [--timeout SECONDS] [--options INI]\n"
+    "      Keeps the app keys of your own Open API app in the preset document beside INI,\n"
+    "      lists them (secrets masked), removes one, or checks each with the gateway.\n"
+    "      --secret - reads the secret from standard input.\n"
     "  tallowmere-cli --help\n"
     "      Shows this text.\n"
     "\n"
@@ -56,6 +64,8 @@ int main(int argc, char** argv) {
         status = cli::RunCollectCommand(args);
     else if (command == "export-excel")
         status = cli::RunExportExcelCommand(args);
+    else if (command == "credentials")
+        status = cli::RunCredentialsCommand(args);
     else
         std::fprintf(stderr, "Unknown command: %s\n\n%s", command.c_str(), kUsage);
     // Abandoned fetches end soon on their own; libcurl is torn down only after them.

@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "gui/AddressBox.h"
+#include "gui/AppKeysGroup.h"
 #include "gui/CollectPage.h"
 #include "gui/HelpPage.h"
 #include "gui/NavigationBar.h"
@@ -82,6 +83,7 @@ void MainWindow::buildPages() {
     startPage_ = new StartPage(context_.server.newsPage);
     collectPage_ = new CollectPage(list_);
     settingsPage_ = new SettingsPage(context_.places.optionsPath, programOptions_);
+    settingsPage_->addSheet(new AppKeysGroup(context_), "开放平台应用");
     helpPage_ = new HelpPage(context_.server.helpPage);
     pages_->addTab(startPage_, "开始");
     pages_->addTab(collectPage_, "采集");

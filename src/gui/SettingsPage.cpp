@@ -51,11 +51,11 @@ SettingsPage::SettingsPage(std::string optionsPath, settings::ProgramOptions& va
                            QWidget* parent)
     : QWidget(parent), optionsPath_(std::move(optionsPath)), values_(values) {
     setObjectName("SettingsPage");
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName("选择夹2");
-    tabs->setGeometry(7, 8, 688, 452);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName("选择夹2");
+    tabs_->setGeometry(7, 8, 688, 452);
     auto* sheet = new QWidget;
-    tabs->addTab(sheet, "宝贝采集设置");
+    tabs_->addTab(sheet, "宝贝采集设置");
 
     buildPictureGroup(sheet)->setGeometry(12, 10, 660, 110);
     buildHyperlinkGroup(sheet)->setGeometry(12, 130, 660, 120);
@@ -149,6 +149,10 @@ void SettingsPage::loadOptions() {
     settings::LoadOptions(optionsPath_, loaded, values_);
     showForm(loaded);
     priceTitleTab_->loadRules();
+}
+
+void SettingsPage::addSheet(QWidget* sheet, const QString& caption) {
+    tabs_->addTab(sheet, caption);
 }
 
 void SettingsPage::saveOptions() {

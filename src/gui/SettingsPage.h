@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 
 namespace gui {
 
@@ -35,6 +36,8 @@ public:
     PriceTitleTab* priceTitleTab() const { return priceTitleTab_; }
     // 保存配置: the controls into the options file, with the engine's message.
     void saveOptions();
+    // Another tab of the page, after the others.
+    void addSheet(QWidget* sheet, const QString& caption);
 
 signals:
     // A control changed (the run reads some options from the page when it uses them).
@@ -59,6 +62,7 @@ private:
     QRadioButton* alibabaPackage_ = nullptr;
     QRadioButton* taobaoPackage_ = nullptr;
     PriceTitleTab* priceTitleTab_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
 };
 
 } // namespace gui

@@ -1,7 +1,10 @@
 target_sources(tallowmere_gui PRIVATE
     AddressBox.cpp
+    AppKeysEditor.cpp
+    AppKeysGroup.cpp
     CollectPage.cpp
     CollectionHost.cpp
+    CredentialTester.cpp
     DesktopOpener.cpp
     ExcelExportCommand.cpp
     FileDialog.cpp

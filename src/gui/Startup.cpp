@@ -16,9 +16,11 @@
 #include "gui/SettingsPage.h"
 #include "gui/StartPage.h"
 #include "gui/WindowSkin.h"
+#include "gui/dialogs/FirstStartDialog.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/SplashWindow.h"
 #include "package/Credentials.h"
+#include "package/LocalPreset.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -46,18 +48,15 @@ bool Startup::run() {
     splash_->setProgress(65);
     emit stepDone(4);
 
-    // The fetch runs beside the splash, which stays alive until it ends.
-    const settings::ServerSettings server = window_.context().server;
-    window_.context().credentials =
-        CallWhilePumping([server] { return package::LoadCredentials(server); });
-    emit stepDone(5);
-    if (window_.context().credentials.empty()) {
+    if (!loadCredentials()) {
+        emit stepDone(5);
         const QString message = FromGbk(package::PresetLoadFailedMessage());
         splash_->setStatus(message);
         MessageBox::show(message, "提示");
         splash_.reset();
         return false;
     }
+    emit stepDone(5);
 
     window_.showStartBanner();
     emit stepDone(6);
@@ -95,6 +94,26 @@ bool Startup::run() {
         BindProcessToFirstProcessor();
     emit stepDone(17);
     return true;
+}
+
+bool Startup::loadCredentials() {
+    ProgramContext& context = window_.context();
+    for (;;) {
+        // The fetch runs beside the splash, which stays alive until it ends.
+        const settings::ServerSettings server = context.server;
+        package::PresetLoad load =
+            CallWhilePumping([server] { return package::LoadPreset(server); });
+        context.credentials = std::move(load.credentials);
+        if (!context.credentials.empty())
+            return true;
+        // The user may enter their own app's keys; once saved, they are loaded the usual way.
+        splash_->setStatus("请填写开放平台应用的密钥--");
+        if (!FirstStartDialog::ask(package::PresetProblemText(load), context.places.optionsPath,
+                                   server.gateway))
+            return false;
+        context.server = package::WithLocalPreset(context.server, context.places.optionsPath);
+        splash_->setStatus("正在加载预定信息--");
+    }
 }
 
 void Startup::showDefaultSavePath() {

@@ -13,6 +13,7 @@
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "net/FetchThreads.h"
+#include "package/CredentialCheckRun.h"
 #include "package/PackageRun.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     // The window is gone, and with it the package run: its transfers were aborted, so its
     // workers and the abandoned fetches end at once (a package being written is finished).
     package::WaitForPackageWorkers(std::chrono::seconds(5));
+    package::WaitForCredentialChecks(std::chrono::seconds(5));
     net::WaitForFetchThreads(std::chrono::seconds(5));
     net::CookieStore::instance().save();
     return status;

@@ -5,6 +5,7 @@
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
+#include "package/GatewayAnswer.h"
 #include "package/LocalFiles.h"
 #include "package/MainPictures.h"
 #include "package/OfferMapping.h"
@@ -140,6 +141,7 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
     const RunConfig config;
     const std::vector<RunProduct> products;
     BatchState batch;
+    AclRefusalCount aclRefusals;
     std::atomic<int> productsDone{0};
     net::Cancellation cancellation;
     std::unique_ptr<RunJournal> journal;
@@ -216,6 +218,8 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     run.log(" 线程："_gbk + Number(threadNumber) + " 第："_gbk + Number(lastProductNumber) + "/" +
             Number(batch.productTotal) + " 个宝贝 下载完成！成功： "_gbk + Number(batch.rowCount) +
             " 失败："_gbk + Number(batch.failedCount) + " 正在写文件...\r\n"_gbk);
+    if (run.aclRefusals.everyAnswerRefused())
+        run.log(AclRefusalAdvice());
     const std::string& path = settings.packagePath;
     const bool written =
         !path.empty() && WriteWholeFile(path, PackageFileBytes(rowsText, settings.packageType));
@@ -266,6 +270,7 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
     context.pictureTimeoutSeconds = run->config.pictureTimeoutSeconds;
     context.productTotal = run->batch.productTotal;
     context.cancellation = &run->cancellation;
+    context.aclRefusals = &run->aclRefusals;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 

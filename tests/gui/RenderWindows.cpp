@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/OperationLog.h"
+#include "gui/AppKeysEditor.h"
 #include "gui/CollectPage.h"
 #include "gui/NavigationBar.h"
 #include "gui/OperationLogView.h"
@@ -11,7 +12,10 @@
 #include "gui/SettingsPage.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
+#include "gui/dialogs/FirstStartDialog.h"
 #include "gui/dialogs/SplashWindow.h"
+#include "package/Credentials.h"
+#include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
 #include <QDir>
@@ -20,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -63,6 +68,36 @@ void FillSampleList(gui::MainWindow& window) {
     window.setStatusText("已添加 9 个宝贝");
     window.collectPage()->setDefaultSavePath(
         text::Utf8ToGbk("/home/me/Tallowmere/aliT1716345600.csv"));
+}
+
+// The first-start dialog with two keys tested against the simulator's gateway: one usable,
+// one whose app has not been given the product interface yet.
+void RenderFirstStart(const gui_tests::ProgramFolder& folder) {
+    simulator::MarketplaceOptions market;
+    market.credentials = {{"8800001", "c7e5a1f09b3d71"}, {"8800002", "9f3a6e2d1c0b55"}};
+    market.aclDeclinedKeys = {"8800002"};
+    simulator::Marketplace marketplace(market);
+    testing_support::LoopbackServer server;
+    marketplace.registerRoutes(server.server());
+    server.start();
+
+    settings::ServerSettings none;
+    gui::FirstStartDialog dialog(package::PresetProblemText(package::LoadPreset(none)),
+                                 folder.file("options/options.ini"), server.hostPort());
+    gui::AppKeysEditor* editor = dialog.editor();
+    for (const simulator::Credential& credential : market.credentials) {
+        editor->findChild<QLineEdit*>("appKeyEdit")
+            ->setText(QString::fromStdString(credential.appKey));
+        editor->findChild<QLineEdit*>("appSecretEdit")
+            ->setText(QString::fromStdString(credential.appSecret));
+        editor->submitPendingEntry();
+    }
+    editor->startTest();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (editor->testRunning() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    dialog.show();
+    Save(dialog, "first-start");
 }
 
 } // namespace
@@ -135,5 +170,7 @@ int main(int argc, char** argv) {
     gui::ExitConfirmWindow exitConfirm;
     exitConfirm.show();
     Save(exitConfirm, "exit-confirm");
+
+    RenderFirstStart(folder);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "package/PackageRun.h"
+#include "package/GatewayAnswer.h"
 #include "simulator/Marketplace.h"
 #include "support/LoopbackServer.h"
 #include "support/RunTestHost.h"
@@ -280,6 +281,36 @@ TEST_F(PackageRunTest, CredentialsRotatePerWorkerAndRetriesGiveUpAfterEveryKey) 
               1);
     ASSERT_TRUE(host_->completion().has_value());
     EXPECT_EQ(host_->completion()->rowCount, 1);
+}
+
+// An app that has not been given the offer interface yet: when every answer of the run was
+// that refusal, the log says once what the user has to do.
+TEST_F(PackageRunTest, ARunRefusedForWantOfPermissionSaysWhatToDo) {
+    simulator::MarketplaceOptions options;
+    options.aclDeclinedKeys = {"7100231", "7100232", "7100233"};
+    startMarketplace(options);
+    addProducts(3);
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(CountLines(host_->lines(), AclRefusalAdvice()), 1);
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 0);
+}
+
+// One app refused among others that answer: the run goes on with the others, and says nothing
+// of permissions.
+TEST_F(PackageRunTest, ARefusalAmongGoodAnswersSaysNothingOfPermission) {
+    simulator::MarketplaceOptions options;
+    options.aclDeclinedKeys = {"7100231"};
+    startMarketplace(options);
+    addProducts(3);
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(CountLines(host_->lines(), AclRefusalAdvice()), 0);
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 3);
 }
 
 TEST_F(PackageRunTest, AStopDuringAnAnswerThatNeverComesEndsEveryWorkerAtOnce) {
