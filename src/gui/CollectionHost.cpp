@@ -28,8 +28,8 @@ CollectionHost::~CollectionHost() {
 }
 
 void CollectionHost::addToList() {
-    collector_.setMode(window_.collectPage()->addressBox()->mode());
-    collector_.addToList(window_.collectPage()->addressText());
+    // The mode goes with the click: a click refused while a crawl runs changes nothing.
+    collector_.addToList(window_.collectionMode(), window_.collectPage()->addressText());
 }
 
 void CollectionHost::log(const std::string& message) {
