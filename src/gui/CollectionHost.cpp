@@ -1,10 +1,8 @@
 #include "gui/CollectionHost.h"
 
 #include "app/OperationLog.h"
-#include "gui/AddressBox.h"
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
-#include "gui/OperationLogView.h"
 #include "gui/browser/LoginBrowserWindow.h"
 
 namespace gui {
@@ -33,7 +31,7 @@ void CollectionHost::addToList() {
 }
 
 void CollectionHost::log(const std::string& message) {
-    window_.collectPage()->log()->appendLine(app::LogLine(message));
+    window_.collectPage()->appendLogLine(app::LogLine(message));
     showCrawlProgress();
 }
 

@@ -4,7 +4,6 @@
 #include "gui/CollectPage.h"
 #include "gui/DesktopOpener.h"
 #include "gui/MainWindow.h"
-#include "gui/ProductListPanel.h"
 #include "gui/QtEventPump.h"
 #include "gui/dialogs/MessageBox.h"
 
@@ -12,7 +11,7 @@
 
 namespace gui {
 ExcelExportCommand::ExcelExportCommand(MainWindow& window) : QObject(&window), window_(window) {
-    connect(window.collectPage()->listPanel(), &ProductListPanel::excelExportRequested, this,
+    connect(window.collectPage(), &CollectPage::excelExportRequested, this,
             &ExcelExportCommand::run);
 }
 

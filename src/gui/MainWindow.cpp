@@ -1,6 +1,5 @@
 #include "gui/MainWindow.h"
 
-#include "gui/AddressBox.h"
 #include "gui/CollectPage.h"
 #include "gui/HelpPage.h"
 #include "gui/NavigationBar.h"
@@ -90,7 +89,7 @@ void MainWindow::buildPages() {
 }
 
 collect::CollectionMode MainWindow::collectionMode() const {
-    return collectPage_->addressBox()->mode();
+    return collectPage_->collectionMode();
 }
 
 void MainWindow::showStartBanner() {
@@ -142,8 +141,7 @@ void MainWindow::switchMode(int index) {
     if (target->page)
         pages_->setCurrentIndex(static_cast<int>(*target->page));
     if (target->mode != collect::CollectionMode::None) {
-        collectPage_->addressLabel()->setText(target->addressCaption);
-        collectPage_->addressBox()->switchMode(target->mode);
+        collectPage_->switchMode(target->mode, target->addressCaption);
         emit modeChanged(target->mode);
     }
 }

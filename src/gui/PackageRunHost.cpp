@@ -2,33 +2,26 @@
 
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
-#include "gui/OperationLogView.h"
-#include "gui/ProductListPanel.h"
 #include "gui/QtText.h"
 #include "gui/SettingsPage.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/MessageBox.h"
 
-#include <QLineEdit>
 #include <QMetaObject>
-#include <QPushButton>
 
 namespace gui {
 
 PackageRunHost::PackageRunHost(MainWindow& window)
     : QObject(&window), window_(window), settings_(std::make_shared<package::RunSettings>()) {
-    ProductListPanel* panel = window.collectPage()->listPanel();
-    connect(panel, &ProductListPanel::startClicked, this, &PackageRunHost::start);
-    connect(panel, &ProductListPanel::pauseClicked, this, &PackageRunHost::pauseOrContinue);
-    connect(panel, &ProductListPanel::stopClicked, this, &PackageRunHost::stop);
-    connect(panel, &ProductListPanel::completionTriggerClicked, this,
+    CollectPage* page = window.collectPage();
+    connect(page, &CollectPage::startClicked, this, &PackageRunHost::start);
+    connect(page, &CollectPage::pauseClicked, this, &PackageRunHost::pauseOrContinue);
+    connect(page, &CollectPage::stopClicked, this, &PackageRunHost::stop);
+    connect(page, &CollectPage::completionTriggerClicked, this,
             &PackageRunHost::openLastCompletion);
 
     // A setting changed during a run applies to the steps that read it afterwards.
-    if (auto* pathBox = window.collectPage()->findChild<QLineEdit*>("编辑框3"))
-        connect(pathBox, &QLineEdit::textChanged, this, &PackageRunHost::refreshSettings);
-    connect(window.collectPage(), &CollectPage::savePathChanged, this,
-            &PackageRunHost::refreshSettings);
+    connect(page, &CollectPage::savePathChanged, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage(), &SettingsPage::edited, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage(), &SettingsPage::saved, this, &PackageRunHost::refreshSettings);
 }
@@ -61,7 +54,7 @@ void PackageRunHost::start() {
 
 void PackageRunHost::pauseOrContinue() {
     run().pauseOrContinue();
-    window_.collectPage()->listPanel()->setPauseCaption(FromGbk(run_->pauseCaption()));
+    window_.collectPage()->setPauseCaption(FromGbk(run_->pauseCaption()));
 }
 
 void PackageRunHost::stop() {
@@ -74,7 +67,7 @@ void PackageRunHost::post(std::function<void()> task) {
 }
 
 void PackageRunHost::appendLogLine(const std::string& line) {
-    window_.collectPage()->log()->appendLine(line);
+    window_.collectPage()->appendLogLine(line);
 }
 
 void PackageRunHost::showMessage(const std::string& text, const std::string& title) {
@@ -84,8 +77,7 @@ void PackageRunHost::showMessage(const std::string& text, const std::string& tit
 void PackageRunHost::openCompletionWindow(const package::CompletionCounts& counts) {
     // The completion window opens through its trigger button, as a click on it would.
     lastCounts_ = counts;
-    if (auto* trigger = window_.collectPage()->findChild<QPushButton*>("pms"))
-        trigger->click();
+    window_.collectPage()->clickCompletionTrigger();
 }
 
 void PackageRunHost::openLastCompletion() {

@@ -32,6 +32,8 @@ public:
     // The run's controls: while it runs only pause and stop work; idle, everything but them.
     void setRunning(bool running);
     void setPauseCaption(const QString& caption);
+    // Opens the completion window the way a click on its small trigger button pms does.
+    void clickCompletionTrigger();
 
     // The list commands.
     void deleteSelected();
@@ -68,6 +70,7 @@ private:
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QPushButton* completionTrigger_ = nullptr;
     QMenu* menu_ = nullptr;
     const FileDialog listDialog_;
 };
