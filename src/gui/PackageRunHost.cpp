@@ -18,7 +18,7 @@ PackageRunHost::PackageRunHost(MainWindow& window)
     connect(page, &CollectPage::pauseClicked, this, &PackageRunHost::pauseOrContinue);
     connect(page, &CollectPage::stopClicked, this, &PackageRunHost::stop);
     connect(page, &CollectPage::completionTriggerClicked, this,
-            &PackageRunHost::openLastCompletion);
+            &PackageRunHost::openCompletionWindowNow);
 
     // A setting changed during a run applies to the steps that read it afterwards.
     connect(page, &CollectPage::savePathChanged, this, &PackageRunHost::refreshSettings);
@@ -74,15 +74,16 @@ void PackageRunHost::showMessage(const std::string& text, const std::string& tit
     MessageBox::showGbk(text, title);
 }
 
-void PackageRunHost::openCompletionWindow(const package::CompletionCounts& counts) {
-    // The completion window opens through its trigger button, as a click on it would.
-    lastCounts_ = counts;
+void PackageRunHost::openCompletionWindow(const package::CompletionCounts& /*counts*/) {
+    // The completion window opens through its trigger button, as a click on it would; the
+    // window asks the run, which holds these counts as those of its last run now.
     window_.collectPage()->clickCompletionTrigger();
 }
 
-void PackageRunHost::openLastCompletion() {
-    // A window of its own on the screen, closed with the program at the latest.
-    CompletionWindow::open(lastCounts_, &window_);
+void PackageRunHost::openCompletionWindowNow() {
+    // A window of its own on the screen, closed with the program at the latest. During a run
+    // it shows the running counts.
+    CompletionWindow::open(run().completionCounts(), &window_);
 }
 
 void PackageRunHost::setRunControls(package::RunControls controls) {
@@ -94,14 +95,15 @@ void PackageRunHost::showProgress(const package::RunProgress& progress) {
                               .arg(progress.productsDone)
                               .arg(progress.productTotal)
                               .arg(progress.rowCount)
-                              .arg(progress.productsDone - progress.rowCount));
+                              .arg(progress.failedCount));
 }
 
 void PackageRunHost::runEnded() {
+    const package::CompletionCounts counts = run().completionCounts();
     window_.setStatusText(QStringLiteral("数据包生成完毕：共 %1 个宝贝，成功 %2 个，失败 %3 个")
-                              .arg(lastCounts_.productTotal)
-                              .arg(lastCounts_.rowCount)
-                              .arg(lastCounts_.failedCount));
+                              .arg(counts.productTotal)
+                              .arg(counts.rowCount)
+                              .arg(counts.failedCount));
     emit ended();
 }
 

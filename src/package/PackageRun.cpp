@@ -14,6 +14,7 @@
 #include "text/Gbk.h"
 
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 namespace package {
@@ -107,15 +108,31 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
             host.appendLogLine(line);
         });
     }
-    void reportProgress() {
+    // A product's work has ended, with or without a row: counted with the rows under the one
+    // lock, so the counts always agree with each other.
+    void reportProgress(bool producedRow) {
         RunProgress progress;
-        progress.productsDone = productsDone.fetch_add(1) + 1;
         progress.productTotal = batch.productTotal;
         {
             std::lock_guard lock(batch.lock);
+            progress.productsDone = ++batch.productsDone;
+            if (!producedRow)
+                ++batch.failedCount;
             progress.rowCount = batch.rowCount;
+            progress.failedCount = batch.failedCount;
         }
         post([progress](RunHost& host, collect::ProductList&) { host.showProgress(progress); });
+    }
+    CompletionCounts counts() {
+        std::lock_guard lock(batch.lock);
+        if (endCounts)
+            return *endCounts;
+        CompletionCounts running;
+        running.productTotal = batch.productTotal;
+        running.rowCount = batch.rowCount;
+        running.failedCount = batch.failedCount;
+        running.finished = false;
+        return running;
     }
 
     std::mutex hostMutex; // guards host and list, which a stop or the end of the run clears
@@ -125,7 +142,7 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
     const RunConfig config;
     const std::vector<RunProduct> products;
     BatchState batch;
-    std::atomic<int> productsDone{0};
+    std::optional<CompletionCounts> endCounts; // under batch.lock, once the package is written
     net::Cancellation cancellation;
 
     std::mutex controlMutex;
@@ -162,19 +179,21 @@ private:
     std::shared_ptr<RunState> run_;
 };
 
-// Appends the product's row under the run's lock and marks its list row.
-void AppendRow(RunState& run, const OfferRecord& record, int packageType, int productNumber) {
+// Appends the product's row under the run's lock and marks its list row; false when the
+// product gave no row.
+bool AppendRow(RunState& run, const OfferRecord& record, int packageType, int productNumber) {
     const std::string row = FormatPackageRow(record, packageType);
     if (row.empty())
-        return;
+        return false;
     std::lock_guard lock(run.batch.lock);
     if (run.isStopped())
-        return;
+        return false;
     run.batch.rowsText += row;
     ++run.batch.rowCount;
     const auto listRow = static_cast<std::size_t>(productNumber - 1);
     run.batch.producedRows.push_back(listRow);
     run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
+    return true;
 }
 
 // The last worker writes the package; the host's thread then updates the list and opens the
@@ -208,6 +227,10 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
         counts.rowCount = 0;
         counts.failedCount = batch.productTotal;
         producedRows.clear();
+    }
+    {
+        std::lock_guard lock(batch.lock);
+        run.endCounts = counts;
     }
     run.post([self = run.shared_from_this(), counts, producedRows](RunHost& host,
                                                                    collect::ProductList& list) {
@@ -260,9 +283,9 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
             return;
         if (!DownloadMainPictures(context, record))
             return;
-        AppendRow(*run, record, packageType, m);
+        const bool producedRow = AppendRow(*run, record, packageType, m);
         adapter.log(" "_gbk + thread + " 第："_gbk + product + " 个宝贝 下载完成！\r\n"_gbk);
-        run->reportProgress();
+        run->reportProgress(producedRow);
     }
 
     if (run->batch.finishedWorkers.fetch_add(1) + 1 == run->config.workerCount &&
@@ -324,6 +347,8 @@ bool PackageRun::start() {
                                      Number(static_cast<long long>(list_.count())) +
                                      "  个宝贝】\r\n"_gbk));
 
+    if (current_)
+        lastEnded_ = current_->counts();
     std::vector<RunProduct> products;
     products.reserve(list_.count());
     for (const collect::ProductListRow& row : list_.rows())
@@ -356,6 +381,10 @@ bool PackageRun::isRunning() const {
         return false;
     std::lock_guard lock(current_->controlMutex);
     return current_->running && !current_->stopped;
+}
+
+CompletionCounts PackageRun::completionCounts() const {
+    return current_ ? current_->counts() : lastEnded_;
 }
 
 int PackageRun::heldWorkers() const {
