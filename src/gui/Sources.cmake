@@ -18,6 +18,7 @@ target_sources(tallowmere_gui PRIVATE
     ProductListView.cpp
     ProgramContext.cpp
     QtEventPump.cpp
+    QtTranslations.cpp
     SettingsPage.cpp
     StartPage.cpp
     Startup.cpp
