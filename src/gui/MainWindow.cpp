@@ -4,6 +4,7 @@
 #include "gui/HelpPage.h"
 #include "gui/NavigationBar.h"
 #include "gui/NavigationTargets.h"
+#include "gui/PageControl.h"
 #include "gui/SettingsPage.h"
 #include "gui/StartPage.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
@@ -16,7 +17,6 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 
 #include <utility>
 
@@ -73,8 +73,7 @@ void MainWindow::buildTop() {
 }
 
 void MainWindow::buildPages() {
-    pages_ = new QTabWidget(this);
-    pages_->setObjectName("高级选择夹1");
+    pages_ = new PageControl(this);
     pages_->setDocumentMode(true);
     pages_->setProperty("headerless", true); // the skin draws no frame around the pages
     pages_->setGeometry(-3, 107, 702, kDesignedPagesHeight);

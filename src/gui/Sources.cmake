@@ -10,6 +10,7 @@ target_sources(tallowmere_gui PRIVATE
     MemoryTrim.cpp
     NavigationBar.cpp
     NavigationTargets.cpp
+    PageControl.cpp
     PackageRunHost.cpp
     OperationLogView.cpp
     ProcessorBinding.cpp

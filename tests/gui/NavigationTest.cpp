@@ -318,6 +318,33 @@ private slots:
         QCOMPARE(box.text(), QString("请输入宝贝地址"));
     }
 
+    void pagesChangeOnlyThroughTheNavigationBar() {
+        gui_tests::ProgramFolder folder;
+        gui_tests::StartedWindow started(folder);
+        gui::MainWindow& window = *started.window;
+        auto* pages = window.findChild<QTabWidget*>("高级选择夹1");
+        clickItem(window, 3);
+        QCOMPARE(pages->currentIndex(), 1);
+
+        // The keys a tab widget turns pages with, pressed in controls of the page.
+        auto* box = window.findChild<QLineEdit*>("编辑框1");
+        auto* log = window.findChild<QWidget*>("编辑框2");
+        const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Tab, Qt::ControlModifier},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_PageDown, Qt::ControlModifier},
+            {Qt::Key_PageUp, Qt::ControlModifier}};
+        for (QWidget* control : {static_cast<QWidget*>(box), log}) {
+            for (const auto& [key, modifiers] : keys) {
+                QTest::keyClick(control, static_cast<Qt::Key>(key), modifiers);
+                QCOMPARE(pages->currentIndex(), 1);
+            }
+        }
+        QCOMPARE(barOf(window)->selectedIndex(), 3);
+        QCOMPARE(window.findChild<QLabel*>("画板8")->property("picture").toString(),
+                 QString(":/gui/banner/3.png"));
+    }
+
     void exitItemAsksAndCancelLeavesEverything() {
         gui_tests::ProgramFolder folder;
         gui_tests::StartedWindow started(folder);
