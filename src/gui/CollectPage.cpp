@@ -139,4 +139,8 @@ void CollectPage::clickCompletionTrigger() {
     listPanel_->clickCompletionTrigger();
 }
 
+void CollectPage::setExcelExportRunning(bool running) {
+    listPanel_->setExcelExportRunning(running);
+}
+
 } // namespace gui

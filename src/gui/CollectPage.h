@@ -61,6 +61,8 @@ public:
     void setPauseCaption(const QString& caption);
     // Opens the completion window the way a click on its small trigger button pms does.
     void clickCompletionTrigger();
+    // While an Excel export runs, its menu item is off.
+    void setExcelExportRunning(bool running);
 
 signals:
     void addToListClicked();

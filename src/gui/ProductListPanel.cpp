@@ -82,7 +82,8 @@ void ProductListPanel::buildMenu() {
     // The export item runs the export, like the 导出列表 button beside the list.
     menu_->addAction("导出宝贝列表", this, &ProductListPanel::exportList);
     menu_->addAction("用IE打开宝贝链接", this, &ProductListPanel::openCurrentAddress);
-    menu_->addAction("用EXCEL打开宝贝列表", this, &ProductListPanel::excelExportRequested);
+    excelExportItem_ =
+        menu_->addAction("用EXCEL打开宝贝列表", this, &ProductListPanel::excelExportRequested);
     menu_->addSeparator();
     menu_->addAction("复制宝贝地址", this, &ProductListPanel::copyCurrentAddress);
     menu_->addAction("复制宝贝名称", this, &ProductListPanel::copyCurrentName);
@@ -106,6 +107,10 @@ void ProductListPanel::setPauseCaption(const QString& caption) {
 
 void ProductListPanel::clickCompletionTrigger() {
     completionTrigger_->click();
+}
+
+void ProductListPanel::setExcelExportRunning(bool running) {
+    excelExportItem_->setEnabled(!running);
 }
 
 void ProductListPanel::showCount(int count) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
     void setPauseCaption(const QString& caption);
     // Opens the completion window the way a click on its small trigger button pms does.
     void clickCompletionTrigger();
+    // While an Excel export runs, its menu item is off.
+    void setExcelExportRunning(bool running);
 
     // The list commands.
     void deleteSelected();
@@ -72,6 +75,7 @@ private:
     QPushButton* stopButton_ = nullptr;
     QPushButton* completionTrigger_ = nullptr;
     QMenu* menu_ = nullptr;
+    QAction* excelExportItem_ = nullptr;
     const FileDialog listDialog_;
 };
 
