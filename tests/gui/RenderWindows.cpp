@@ -9,12 +9,15 @@
 #include "gui/ProductListPanel.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
+#include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/SplashWindow.h"
 #include "text/Gbk.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 #include <cstdio>
@@ -67,6 +70,7 @@ void FillSampleList(gui::MainWindow& window) {
 int main(int argc, char** argv) {
     gui_tests::PrepareApplication();
     QApplication application(argc, argv);
+    gui::InstallQtTranslations(application);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tallowmere-render-windows OUTDIR\n");
         return 2;
@@ -103,6 +107,24 @@ int main(int argc, char** argv) {
     menu->popup(window.mapToGlobal(QPoint(200, 300)));
     Save(*menu, "list-menu");
     menu->hide();
+
+    // The address box's own menu, in Qt's Chinese.
+    auto* address = window.findChild<QLineEdit*>("编辑框1");
+    address->setText("http://detail.1688.com/offer/610000000101.html");
+    address->selectAll();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 15),
+                                 address->mapToGlobal(QPoint(40, 15)));
+    QApplication::sendEvent(address, &rightClick);
+    QCoreApplication::processEvents();
+    if (auto* addressMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        Save(*addressMenu, "address-menu");
+        addressMenu->close();
+    }
+
+    const auto message = gui::MessageBox::build("宝贝列表已经成功导出！", QString());
+    message->show();
+    Save(*message, "message-box");
+    message->hide();
 
     gui::SplashWindow splash;
     splash.setStatus("正在加载预定信息--");
