@@ -80,10 +80,9 @@ int RunCollectCommand(const std::vector<std::string>& args) {
         log.log(rules.notice);
     collect::NetPageSource pages;
     collect::Collector collector(list, {log, pages}, settings::LoadServerSettings(iniPath));
-    collector.setMode(mode);
     collector.setSkipDuplicates(rules.rules.skipDuplicates);
     const std::size_t rowsBefore = list.count();
-    collector.addToList(text::Utf8ToGbk(*address));
+    collector.addToList(mode, text::Utf8ToGbk(*address));
 
     // The collector only appends, so the new rows are the ones after the rows of the file.
     const std::vector<collect::ProductListRow>& rows = list.rows();

@@ -17,9 +17,11 @@ bool Contains(const std::string& text, std::string_view marker) {
 
 } // namespace
 
-bool Collector::addToList(const std::string& typedAddress) {
-    if (busy_)
+bool Collector::addToList(CollectionMode mode, const std::string& typedAddress) {
+    if (busy_) {
+        log("  正在采集，请等本次采集完成后再添加！\r\n"_gbk);
         return false;
+    }
     if (TrimSpaces(typedAddress).empty())
         return true;
     busy_ = true;
@@ -30,7 +32,7 @@ bool Collector::addToList(const std::string& typedAddress) {
     } done{busy_};
     crawl_.kind = 0;
     crawl_.key.clear();
-    switch (mode_) {
+    switch (mode) {
     case CollectionMode::Single:
         addSingleProduct(typedAddress);
         break;
@@ -102,7 +104,7 @@ void Collector::addShop(const std::string& address) {
         log("  该分类未识别到宝贝！\r\n"_gbk);
         return;
     }
-    startCrawl(pages);
+    startCrawl(CollectionMode::Shop, pages);
 }
 
 void Collector::addCategory(const std::string& address) {
@@ -149,15 +151,16 @@ void Collector::addCategory(const std::string& address) {
         log("  该分类未识别到宝贝！\r\n"_gbk);
         return;
     }
-    startCrawl(pages);
+    startCrawl(CollectionMode::List, pages);
 }
 
-void Collector::startCrawl(std::string pages) {
+void Collector::startCrawl(CollectionMode mode, std::string pages) {
     // A listing whose page count cannot be read is one page.
     if (text::ReadNumber(pages) == 0)
         pages = "1";
     log("  宝贝页码从第 1 页到第  "_gbk + pages + "  页下载，总页码数是 "_gbk + pages +
         " 页！\r\n"_gbk);
+    crawl_.mode = mode;
     crawl_.pageTotal = text::ReadNumber(pages);
     crawl_.pagesRead = 0;
     crawlListing(1);

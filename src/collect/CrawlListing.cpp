@@ -14,12 +14,12 @@ void Collector::crawlListing(int threadNumber) {
                              kDone = "  宝贝下载完成 【共提取了：  "_gbk,
                              kDoneEnd = "  个宝贝】\r\n"_gbk;
     const std::string thread = kThread + std::to_string(threadNumber);
-    // The record is read afresh on every page: another add-to-list started while this one
-    // waited for a page rewrites it.
+    // The record belongs to this crawl: an add-to-list clicked while it waits for a page is
+    // refused, so neither the mode nor the page range changes under it.
     while (crawl_.pagesRead < crawl_.pageTotal && !cancelled()) {
         const long long number = ++crawl_.pagesRead;
         const std::string page =
-            text::PageText(browserPageFetch(ListingPageAddress(mode_, crawl_, number)));
+            text::PageText(browserPageFetch(ListingPageAddress(crawl_.mode, crawl_, number)));
         pumpEvents();
         if (cancelled())
             break;

@@ -1,11 +1,11 @@
 #include "gui/MainWindow.h"
 
-#include "gui/AddressBox.h"
 #include "gui/AppKeysGroup.h"
 #include "gui/CollectPage.h"
 #include "gui/HelpPage.h"
 #include "gui/NavigationBar.h"
 #include "gui/NavigationTargets.h"
+#include "gui/PageControl.h"
 #include "gui/SettingsPage.h"
 #include "gui/StartPage.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
@@ -18,7 +18,6 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 
 #include <utility>
 
@@ -75,8 +74,7 @@ void MainWindow::buildTop() {
 }
 
 void MainWindow::buildPages() {
-    pages_ = new QTabWidget(this);
-    pages_->setObjectName("高级选择夹1");
+    pages_ = new PageControl(this);
     pages_->setDocumentMode(true);
     pages_->setProperty("headerless", true); // the skin draws no frame around the pages
     pages_->setGeometry(-3, 107, 702, kDesignedPagesHeight);
@@ -92,7 +90,7 @@ void MainWindow::buildPages() {
 }
 
 collect::CollectionMode MainWindow::collectionMode() const {
-    return collectPage_->addressBox()->mode();
+    return collectPage_->collectionMode();
 }
 
 void MainWindow::showStartBanner() {
@@ -144,8 +142,7 @@ void MainWindow::switchMode(int index) {
     if (target->page)
         pages_->setCurrentIndex(static_cast<int>(*target->page));
     if (target->mode != collect::CollectionMode::None) {
-        collectPage_->addressLabel()->setText(target->addressCaption);
-        collectPage_->addressBox()->switchMode(target->mode);
+        collectPage_->switchMode(target->mode, target->addressCaption);
         emit modeChanged(target->mode);
     }
 }

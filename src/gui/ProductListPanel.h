@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -34,6 +35,10 @@ public:
     // The run's controls: while it runs only pause and stop work; idle, everything but them.
     void setRunning(bool running);
     void setPauseCaption(const QString& caption);
+    // Opens the completion window the way a click on its small trigger button pms does.
+    void clickCompletionTrigger();
+    // While an Excel export runs, its menu item is off.
+    void setExcelExportRunning(bool running);
 
     // What an import does with a product that an earlier line of the file brought: the host
     // says, at the moment of each import. None: such products are imported without a word.
@@ -76,7 +81,9 @@ private:
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QPushButton* completionTrigger_ = nullptr;
     QMenu* menu_ = nullptr;
+    QAction* excelExportItem_ = nullptr;
     const FileDialog listDialog_;
     std::function<collect::DuplicateCheck()> duplicateCheck_;
 };

@@ -63,7 +63,7 @@ SettingsPage::SettingsPage(std::string optionsPath, settings::ProgramOptions& va
     auto* save = Make<QPushButton>(sheet, "按钮4", "保存配置", QRect(562, 346, 110, 30));
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveOptions);
     priceTitleTab_ = new PriceTitleTab(optionsPath_);
-    tabs->addTab(priceTitleTab_, "价格与标题");
+    tabs_->addTab(priceTitleTab_, "价格与标题");
 
     for (QCheckBox* box : {downloadPictures_, taobaoOnly_})
         connect(box, &QCheckBox::toggled, this, &SettingsPage::edited);

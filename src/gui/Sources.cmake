@@ -14,6 +14,7 @@ target_sources(tallowmere_gui PRIVATE
     MemoryTrim.cpp
     NavigationBar.cpp
     NavigationTargets.cpp
+    PageControl.cpp
     PackageRunHost.cpp
     PriceTitleTab.cpp
     OperationLogView.cpp
@@ -23,6 +24,7 @@ target_sources(tallowmere_gui PRIVATE
     ProductListView.cpp
     ProgramContext.cpp
     QtEventPump.cpp
+    QtTranslations.cpp
     SettingsPage.cpp
     StartPage.cpp
     Startup.cpp

@@ -7,6 +7,7 @@
 #include "gui/MainWindow.h"
 #include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
+#include "gui/QtTranslations.h"
 #include "gui/Startup.h"
 #include "gui/browser/HiddenPageView.h"
 #include "gui/browser/WebEngineSetup.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     gui::PrepareWebEngine();
 
     QApplication application(argc, argv);
+    gui::InstallQtTranslations(application);
     // The main window hides into the notification area; only the exit question ends the
     // program.
     QApplication::setQuitOnLastWindowClosed(false);

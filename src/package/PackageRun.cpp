@@ -16,6 +16,7 @@
 #include "text/Gbk.h"
 
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 namespace package {
@@ -109,13 +110,18 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
             host.appendLogLine(line);
         });
     }
-    void reportProgress() {
+    // A product's work has ended, with or without a row: counted with the rows under the one
+    // lock, so the counts always agree with each other.
+    void reportProgress(bool producedRow) {
         RunProgress progress;
-        progress.productsDone = productsDone.fetch_add(1) + 1;
         progress.productTotal = batch.productTotal;
         {
             std::lock_guard lock(batch.lock);
+            progress.productsDone = ++batch.productsDone;
+            if (!producedRow)
+                ++batch.failedCount;
             progress.rowCount = batch.rowCount;
+            progress.failedCount = batch.failedCount;
         }
         post([progress](RunHost& host, collect::ProductList&) { host.showProgress(progress); });
     }
@@ -126,12 +132,23 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
         batch.rowsText = std::move(resumed.rowsText);
         batch.rowCount = resumed.rowCount;
         batch.producedRows = std::move(resumed.producedRows);
-        productsDone = resumed.rowCount;
+        batch.productsDone = resumed.rowCount;
     }
     // A finished product's row goes to the journal; a journal that fails says so once.
     void keepInJournal(const JournalEntry& entry) {
         if (journal->append(entry) == RunJournal::Append::Failed)
             log(JournalWriteFailedMessage(*journal));
+    }
+    CompletionCounts counts() {
+        std::lock_guard lock(batch.lock);
+        if (endCounts)
+            return *endCounts;
+        CompletionCounts running;
+        running.productTotal = batch.productTotal;
+        running.rowCount = batch.rowCount;
+        running.failedCount = batch.failedCount;
+        running.finished = false;
+        return running;
     }
 
     std::mutex hostMutex; // guards host and list, which a stop or the end of the run clears
@@ -142,7 +159,7 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
     const std::vector<RunProduct> products;
     BatchState batch;
     AclRefusalCount aclRefusals;
-    std::atomic<int> productsDone{0};
+    std::optional<CompletionCounts> endCounts; // under batch.lock, once the package is written
     net::Cancellation cancellation;
     std::unique_ptr<RunJournal> journal;
     std::vector<bool> fromJournal; // per product: its row came from the journal
@@ -181,22 +198,24 @@ private:
     std::shared_ptr<RunState> run_;
 };
 
-// Appends the product's row under the run's lock and marks its list row.
-void AppendRow(RunState& run, const OfferRecord& record, int packageType, int productNumber) {
+// Appends the product's row under the run's lock and marks its list row; false when the
+// product gave no row.
+bool AppendRow(RunState& run, const OfferRecord& record, int packageType, int productNumber) {
     const std::string row = FormatPackageRow(record, packageType);
     if (row.empty())
-        return;
+        return false;
     const auto listRow = static_cast<std::size_t>(productNumber - 1);
     {
         std::lock_guard lock(run.batch.lock);
         if (run.isStopped())
-            return;
+            return false;
         run.batch.rowsText += row;
         ++run.batch.rowCount;
         run.batch.producedRows.push_back(listRow);
         run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
     }
     run.keepInJournal({productNumber, run.products[listRow].offerId, packageType, row});
+    return true;
 }
 
 // The last worker writes the package; the host's thread then updates the list and opens the
@@ -237,6 +256,10 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
         counts.rowCount = 0;
         counts.failedCount = batch.productTotal;
         producedRows.clear();
+    }
+    {
+        std::lock_guard lock(batch.lock);
+        run.endCounts = counts;
     }
     run.post([self = run.shared_from_this(), counts, producedRows](RunHost& host,
                                                                    collect::ProductList& list) {
@@ -305,9 +328,9 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
             return;
         if (!DownloadMainPictures(context, record))
             return;
-        AppendRow(*run, record, packageType, m);
+        const bool producedRow = AppendRow(*run, record, packageType, m);
         adapter.log(" "_gbk + thread + " 第："_gbk + product + " 个宝贝 下载完成！\r\n"_gbk);
-        run->reportProgress();
+        run->reportProgress(producedRow);
     }
 
     if (run->batch.finishedWorkers.fetch_add(1) + 1 == run->config.workerCount &&
@@ -375,6 +398,8 @@ bool PackageRun::start() {
                                      Number(static_cast<long long>(list_.count())) +
                                      "  个宝贝】\r\n"_gbk));
 
+    if (current_)
+        lastEnded_ = current_->counts();
     std::vector<RunProduct> products;
     std::vector<std::string> offerIds;
     products.reserve(list_.count());
@@ -424,6 +449,10 @@ bool PackageRun::isRunning() const {
         return false;
     std::lock_guard lock(current_->controlMutex);
     return current_->running && !current_->stopped;
+}
+
+CompletionCounts PackageRun::completionCounts() const {
+    return current_ ? current_->counts() : lastEnded_;
 }
 
 int PackageRun::heldWorkers() const {

@@ -59,6 +59,9 @@ public:
     void interrupt();
 
     bool isRunning() const;
+    // What the completion window shows: the running run's counts as they stand, else those of
+    // the last run that ended (zeros before the first; a stopped run has none).
+    CompletionCounts completionCounts() const;
     // Workers of the running run that wait at a safe point now (all of them, once a pause has
     // taken hold).
     int heldWorkers() const;
@@ -75,6 +78,7 @@ private:
     const std::shared_ptr<RunSettings> settings_;
     const RunConfig config_;
     std::shared_ptr<RunState> current_;
+    CompletionCounts lastEnded_;
     std::string pauseCaption_;
 };
 

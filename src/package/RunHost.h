@@ -24,6 +24,9 @@ struct CompletionCounts {
     int rowCount = 0;    // rows in the written package
     int failedCount = 0; // products without a row in the written package
     bool packageWritten = false;
+    // False: the counts of a run that still goes, as they stand (rows produced so far, products
+    // ended without a row so far); its package is not written yet.
+    bool finished = true;
 };
 
 // A package path whose previous run was cut short (a crash, a kill, a power cut): its journal
@@ -39,6 +42,7 @@ struct RunProgress {
     int productsDone = 0; // products whose work has ended, with or without a row
     int productTotal = 0;
     int rowCount = 0;
+    int failedCount = 0; // products whose work has ended without a row
 };
 
 class RunHost {

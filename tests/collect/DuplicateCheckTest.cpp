@@ -69,15 +69,14 @@ struct CollectedTwice : ::testing::Test {
 TEST_F(CollectedTwice, ASingleProductAddedAgain) {
     const std::string address = "http://d/offer/9.html";
     pages.pages[address] = "<title>杯子</title>offer_id:\"9\","_gbk;
-    collector.setMode(CollectionMode::Single);
-    collector.addToList(address);
-    collector.addToList(address);
+    collector.addToList(CollectionMode::Single, address);
+    collector.addToList(CollectionMode::Single, address);
     EXPECT_EQ(list.count(), 2u); // the list allows it, as it always did
     EXPECT_EQ(log.lines, std::vector<std::string>{Warned("9", "杯子")});
 
     log.lines.clear();
     collector.setSkipDuplicates(true);
-    collector.addToList(address);
+    collector.addToList(CollectionMode::Single, address);
     EXPECT_EQ(list.count(), 2u);
     EXPECT_EQ(log.lines, std::vector<std::string>{Skipped("9", "杯子")});
 }
@@ -90,9 +89,8 @@ TEST_F(CollectedTwice, ACrawlThatBringsListedProducts) {
     pages.pages[first] = "<em class=page-count>1</em>页"_gbk + fixtures::OrdinaryPage(products);
     pages.pages[first + "?&pageNum=1"] = fixtures::OrdinaryPage(products);
     list.append({"甲"_gbk, "", "x", "11"});
-    collector.setMode(CollectionMode::Shop);
     collector.setSkipDuplicates(true);
-    collector.addToList("http://s.1688.com/");
+    collector.addToList(CollectionMode::Shop, "http://s.1688.com/");
 
     EXPECT_EQ(Ids(list.rows()), (std::vector<std::string>{"11", "12"}));
     const std::vector<std::string> expected = {Skipped("11", "甲"), Skipped("12", "乙"),

@@ -5,6 +5,7 @@
 
 #include "gui/MainWindow.h"
 #include "gui/ProgramContext.h"
+#include "gui/QtTranslations.h"
 #include "gui/Startup.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
@@ -90,11 +91,12 @@ public:
 
 } // namespace gui_tests
 
-// QTEST_MAIN with the program's set-up before the application.
+// QTEST_MAIN with the program's set-up around the application (Qt's texts in Chinese).
 #define TALLOWMERE_GUI_TEST_MAIN(TestClass)                                                        \
     int main(int argc, char** argv) {                                                              \
         gui_tests::PrepareApplication();                                                           \
         QApplication application(argc, argv);                                                      \
+        gui::InstallQtTranslations(application);                                                   \
         application.setAttribute(Qt::AA_Use96Dpi, true);                                           \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

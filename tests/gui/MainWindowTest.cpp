@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextCursor>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -171,6 +173,47 @@ private slots:
         window.setStatusText("正在生成数据包：3/10");
         QCOMPARE(window.findChild<QStatusBar*>("状态条1")->currentMessage(),
                  QString("正在生成数据包：3/10"));
+    }
+
+    void logFollowsNewLinesOnlyAtItsEnd() {
+        gui::OperationLogView log;
+        log.resize(400, 111);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const auto line = [](int n) {
+            return text::Utf8ToGbk("2013年5月7日9时3分12秒  线程：1  第 " + std::to_string(n) +
+                                   " 行\r\n");
+        };
+        for (int n = 1; n <= 60; ++n)
+            log.appendLine(line(n));
+        QScrollBar* bar = log.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum()); // at its end, it follows
+
+        // Scrolled back with a word selected: new lines change neither.
+        QTextCursor selection(log.document());
+        selection.setPosition(0);
+        selection.setPosition(5, QTextCursor::KeepAnchor);
+        log.setTextCursor(selection);
+        bar->setValue(3);
+        for (int n = 61; n <= 70; ++n)
+            log.appendLine(line(n));
+        QCOMPARE(bar->value(), 3);
+        QCOMPARE(log.textCursor().selectedText(), QString("2013年"));
+
+        // Back at the end, it follows again.
+        bar->setValue(bar->maximum());
+        const int endBefore = bar->maximum();
+        log.appendLine(line(71));
+        QVERIFY(bar->maximum() > endBefore);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // A selection that reaches the end does not grow with the new lines.
+        log.selectAll();
+        const QString all = log.textCursor().selectedText();
+        log.appendLine(line(72));
+        QCOMPARE(log.textCursor().selectedText(), all);
+        QVERIFY(log.toPlainText().endsWith("第 72 行\n"));
     }
 };
 

@@ -13,14 +13,17 @@
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/FirstStartDialog.h"
+#include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/SplashWindow.h"
 #include "package/Credentials.h"
 #include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -105,6 +108,7 @@ void RenderFirstStart(const gui_tests::ProgramFolder& folder) {
 int main(int argc, char** argv) {
     gui_tests::PrepareApplication();
     QApplication application(argc, argv);
+    gui::InstallQtTranslations(application);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tallowmere-render-windows OUTDIR\n");
         return 2;
@@ -156,6 +160,24 @@ int main(int argc, char** argv) {
     menu->popup(window.mapToGlobal(QPoint(200, 300)));
     Save(*menu, "list-menu");
     menu->hide();
+
+    // The address box's own menu, in Qt's Chinese.
+    auto* address = window.findChild<QLineEdit*>("编辑框1");
+    address->setText("http://detail.1688.com/offer/610000000101.html");
+    address->selectAll();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 15),
+                                 address->mapToGlobal(QPoint(40, 15)));
+    QApplication::sendEvent(address, &rightClick);
+    QCoreApplication::processEvents();
+    if (auto* addressMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        Save(*addressMenu, "address-menu");
+        addressMenu->close();
+    }
+
+    const auto message = gui::MessageBox::build("宝贝列表已经成功导出！", QString());
+    message->show();
+    Save(*message, "message-box");
+    message->hide();
 
     gui::SplashWindow splash;
     splash.setStatus("正在加载预定信息--");

@@ -350,6 +350,55 @@ TEST_F(PackageRunTest, AStopDuringAnAnswerThatNeverComesEndsEveryWorkerAtOnce) {
     EXPECT_EQ(listCount(), 0u);
 }
 
+TEST_F(PackageRunTest, CompletionCountsAreTheRunningCountsOrThoseOfTheLastRunThatEnded) {
+    simulator::MarketplaceOptions options;
+    options.failingOffers = {"610000000012"};
+    options.hangingOffers = {"610000000013"};
+    startMarketplace(options);
+    makeRun(config(60)); // the hanging request would wait for a minute
+    const auto counts = [this] {
+        return host_->onHost([this] { return run_->completionCounts(); });
+    };
+    EXPECT_EQ(counts().productTotal, 0); // before any run
+
+    addProducts(2);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    const CompletionCounts first = counts();
+    EXPECT_EQ(first.productTotal, 2);
+    EXPECT_EQ(first.rowCount, 2);
+    EXPECT_TRUE(first.finished);
+    EXPECT_TRUE(first.packageWritten);
+
+    // Five products: three rows, one refused, one whose answer does not come.
+    host_->onHost([this] { host_->list.clear(); });
+    addProducts(5, 10);
+    ASSERT_TRUE(start());
+    CompletionCounts running;
+    for (int i = 0; i < 500 && running.rowCount + running.failedCount < 4; ++i) {
+        running = counts();
+        if (running.rowCount + running.failedCount < 4)
+            std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(running.productTotal, 5);
+    EXPECT_EQ(running.rowCount, 3);
+    EXPECT_EQ(running.failedCount, 1);
+    EXPECT_FALSE(running.finished);
+    EXPECT_FALSE(running.packageWritten);
+    // The failures counted are products that ended without a row, never a difference of counts
+    // taken at different moments.
+    for (const RunProgress& p : host_->progress()) {
+        EXPECT_GE(p.failedCount, 0);
+        EXPECT_LE(p.failedCount, 1);
+    }
+
+    // A stopped run leaves no counts: the window shows the last run that ended.
+    stop();
+    EXPECT_EQ(counts().productTotal, 2);
+    EXPECT_EQ(counts().rowCount, 2);
+    EXPECT_TRUE(counts().finished);
+}
+
 TEST_F(PackageRunTest, PauseHoldsEveryWorkerUntilContinue) {
     simulator::MarketplaceOptions options;
     options.latencyMs = 50;

@@ -11,15 +11,6 @@
 namespace gui {
 namespace {
 
-// Only web addresses leave the program: a page must not get the desktop to open a local file
-// or a program's own scheme.
-void OpenOutside(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return;
-    OpenWithDesktop(url);
-}
-
 bool SameSite(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
 }
@@ -31,14 +22,15 @@ public:
         : QWebEnginePage(profile, parent), home_(home) {
         // A link of a scheme the browser does not know is not handed to the desktop.
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-        connect(this, &QWebEnginePage::newWindowRequested,
-                [](QWebEngineNewWindowRequest& request) { OpenOutside(request.requestedUrl()); });
+        connect(this, &QWebEnginePage::newWindowRequested, [](QWebEngineNewWindowRequest& request) {
+            OpenWebAddress(request.requestedUrl());
+        });
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type == NavigationTypeLinkClicked && isMainFrame && !SameSite(url, home_)) {
-            OpenOutside(url);
+            OpenWebAddress(url);
             return false;
         }
         return true;

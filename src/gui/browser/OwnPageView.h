@@ -5,8 +5,7 @@
 //
 // The view keeps to its own site: a link that leaves it (another scheme, host or port than the
 // page shown first), or one that asks for a new window, opens in the desktop's default browser
-// (through OpenWithDesktop)
-// when it is a web address (http, https); any other link leaving the site goes nowhere.
+// when it is a web address (OpenWebAddress); any other link leaving the site goes nowhere.
 
 #include <QUrl>
 #include <QWebEngineView>
