@@ -12,7 +12,6 @@ target_sources(tallowmere_gui PRIVATE
     NavigationTargets.cpp
     PackageRunHost.cpp
     OperationLogView.cpp
-    ProcessorBinding.cpp
     ProductListModel.cpp
     ProductListPanel.cpp
     ProductListView.cpp

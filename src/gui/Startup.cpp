@@ -6,7 +6,6 @@
 #include "gui/HelpPage.h"
 #include "gui/MainWindow.h"
 #include "gui/MemoryTrim.h"
-#include "gui/ProcessorBinding.h"
 #include "gui/PumpedCall.h"
 #include "gui/QtEventPump.h"
 #include "gui/QtText.h"
@@ -16,6 +15,7 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/SplashWindow.h"
 #include "package/Credentials.h"
+#include "platform/ProcessorBinding.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -85,7 +85,7 @@ bool Startup::run() {
     StartMemoryTrim(window_);
     emit stepDone(16);
     if (options_.bindProcessor)
-        BindProcessToFirstProcessor();
+        platform::BindProcessToFirstProcessor();
     emit stepDone(17);
     return true;
 }
