@@ -18,6 +18,8 @@ std::string OptionsPath(std::string_view programDirectory) {
 }
 
 std::string DefaultPackagePath(std::string_view programDirectory, long long secondsSince0800) {
+    if (programDirectory.empty())
+        return {};
     return std::string(programDirectory) + "/aliT" + std::to_string(secondsSince0800) + ".csv";
 }
 

@@ -4,9 +4,11 @@
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 //   tallowmere-cli export-excel --list LIST --out FILE
 
+#include "app/FilePlaces.h"
 #include "cli/CliCommands.h"
 #include "net/CookieStore.h"
 #include "net/FetchThreads.h"
+#include "text/Gbk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
+    // An installed program whose user's folders cannot be written says so, then runs anyway.
+    if (const std::string problem = app::FilePlacesProblem(app::CurrentFilePlaces());
+        !problem.empty())
+        std::fprintf(stderr, "%s\n", text::GbkToUtf8(problem).c_str());
     // libcurl's global state is set up once, before any thread starts.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // The user's cookies (a marketplace login, say) reach every request of the run.

@@ -1,5 +1,6 @@
 #include "gui/ExcelExportCommand.h"
 
+#include "app/FilePlaces.h"
 #include "collect/ExcelExport.h"
 #include "gui/CollectPage.h"
 #include "gui/DesktopOpener.h"
@@ -10,6 +11,8 @@
 
 #include <QFile>
 
+#include <filesystem>
+
 namespace gui {
 ExcelExportCommand::ExcelExportCommand(MainWindow& window) : QObject(&window), window_(window) {
     connect(window.collectPage()->listPanel(), &ProductListPanel::excelExportRequested, this,
@@ -18,6 +21,9 @@ ExcelExportCommand::ExcelExportCommand(MainWindow& window) : QObject(&window), w
 
 void ExcelExportCommand::run() {
     const std::string path = window_.context().places.excelExportPath;
+    // The folder of an installed program's temp.xls is made when it is first needed.
+    if (!window_.context().places.portable)
+        app::CreateFolders(std::filesystem::path(path).parent_path().string());
     QtEventPump pump;
     const collect::ExcelExportOutcome outcome =
         collect::ExportExcelWorkbook(window_.productList(), path, &pump);

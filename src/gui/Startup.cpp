@@ -1,5 +1,6 @@
 #include "gui/Startup.h"
 
+#include "app/FilePlaces.h"
 #include "app/LocalClock.h"
 #include "app/ProgramPaths.h"
 #include "gui/CollectPage.h"
@@ -30,6 +31,10 @@ bool Startup::run() {
     QtEventPump pump;
     ApplyWindowSkin(*qApp);
     emit stepDone(1);
+    // An installed program whose user's folders cannot be written says so, then starts anyway.
+    if (const std::string problem = app::FilePlacesProblem(window_.context().places);
+        !problem.empty())
+        MessageBox::show(FromGbk(problem), "提示");
 
     splash_ = std::make_unique<SplashWindow>();
     splash_->show();
@@ -92,6 +97,9 @@ bool Startup::run() {
 
 void Startup::showDefaultSavePath() {
     const ProgramContext& context = window_.context();
+    // An installed program's package folder is made when it is first proposed.
+    if (!context.places.portable)
+        app::CreateFolders(context.places.packageDirectory);
     const std::string path = app::DefaultPackagePath(
         context.places.packageDirectory, app::SecondsSince0800(app::CurrentLocalTime().calendar));
     // The engine's paths are GBK texts.
