@@ -5,6 +5,7 @@
 //   tallowmere-cli export-excel --list LIST --out FILE
 
 #include "app/FilePlaces.h"
+#include "app/Version.h"
 #include "cli/CliCommands.h"
 #include "net/CookieStore.h"
 #include "net/FetchThreads.h"
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
     "      Writes the products of the list file LIST as a spreadsheet workbook to FILE.\n"
     "  tallowmere-cli --help\n"
     "      Shows this text.\n"
+    "  tallowmere-cli --version\n"
+    "      Shows the program's version.\n"
     "\n"
     "INI defaults to options/options.ini beside the executable; an installed program (one\n"
     "whose folder the user cannot write) uses $XDG_CONFIG_HOME/tallowmere/options.ini.\n";
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("tallowmere-cli %s\n", app::kProgramVersion);
+        return 0;
     }
     // An installed program whose user's folders cannot be written says so, then runs anyway.
     if (const std::string problem = app::FilePlacesProblem(app::CurrentFilePlaces());
