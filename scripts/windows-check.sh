@@ -11,7 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(realpath "$1")
 compiler=x86_64-w64-mingw32-g++-posix
-command -v "$compiler" >/dev/null || { echo "$compiler is missing (g++-mingw-w64-x86-64-posix)" >&2; exit 1; }
+if ! command -v "$compiler" >/dev/null; then
+    echo "$compiler is missing (Debian package g++-mingw-w64-x86-64-posix)" >&2
+    exit 1
+fi
 sources="$dir/windows-check/sources.txt"
 [[ -f "$sources" ]] || { echo "$sources is missing: configure $dir first" >&2; exit 1; }
 
