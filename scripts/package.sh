@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 
-scripts/install-deps.sh
+scripts/install-deps.sh >&2
 if [[ -f "$dir/build.ninja" ]]; then
     cmake -S . -B "$dir" >/dev/null # CPack reads what the last configuration wrote
 else
@@ -21,4 +21,4 @@ if ! (cd "$dir" && cpack -G DEB) >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi
-ls "$PWD/$dir"/package/tallowmere_*.deb
+ls "$(realpath "$dir")"/package/tallowmere_*.deb
