@@ -6,9 +6,12 @@
 //   tallowmere-cli export-excel --list LIST --out FILE
 //   tallowmere-cli credentials add|list|remove|test ...
 
+#include "app/FilePlaces.h"
+#include "app/Version.h"
 #include "cli/CliCommands.h"
 #include "net/CookieStore.h"
 #include "net/FetchThreads.h"
+#include "text/Gbk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,6 +42,8 @@ constexpr const char* kUsage =
     "      --secret - reads the secret from standard input.\n"
     "  tallowmere-cli --help\n"
     "      Shows this text.\n"
+    "  tallowmere-cli --version\n"
+    "      Shows the program's version.\n"
     "\n"
     "INI defaults to options/options.ini beside the executable; an installed program (one\n"
     "whose folder the user cannot write) uses $XDG_CONFIG_HOME/tallowmere/options.ini.\n";
@@ -51,6 +56,14 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "--version") {
+        std::printf("tallowmere-cli %s\n", app::kProgramVersion);
+        return 0;
+    }
+    // An installed program whose user's folders cannot be written says so, then runs anyway.
+    if (const std::string problem = app::FilePlacesProblem(app::CurrentFilePlaces());
+        !problem.empty())
+        std::fprintf(stderr, "%s\n", text::GbkToUtf8(problem).c_str());
     // libcurl's global state is set up once, before any thread starts.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // The user's cookies (a marketplace login, say) reach every request of the run.

@@ -1,9 +1,11 @@
 #include "collect/ListCopyKeeper.h"
 
+#include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "app/OperationLog.h"
 #include "app/RecordFile.h"
 #include "collect/ListFile.h"
+#include "platform/Clock.h"
 #include "text/Gbk.h"
 
 #include <ctime>
@@ -17,14 +19,6 @@ namespace {
 
 // What the session file holds while a session goes.
 constexpr std::string_view kSessionMark = "running\n";
-
-// The data folder, made for the user alone when it is new.
-void CreatePrivateFolder(const std::string& directory) {
-    std::error_code error;
-    if (std::filesystem::create_directories(directory, error))
-        std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, error);
-}
 
 } // namespace
 
@@ -55,7 +49,8 @@ ListCopyKeeper::~ListCopyKeeper() {
 
 PreviousSession ListCopyKeeper::begin() {
     PreviousSession previous;
-    CreatePrivateFolder(directory_);
+    // The data folder, made for the user alone when it is new.
+    app::CreateFolders(directory_);
     switch (session_.open(ListSessionPath(directory_))) {
     case app::LockedFile::Opening::Locked:
         break;
@@ -177,8 +172,7 @@ void ListCopyKeeper::saverMain() {
 
 std::string RestoreListQuestion(const ListCopy& copy) {
     const std::time_t savedAt = static_cast<std::time_t>(copy.savedAt);
-    std::tm local{};
-    localtime_r(&savedAt, &local);
+    const std::tm local = platform::LocalCalendar(savedAt);
     return "上次程序没有正常退出。\r\n宝贝列表有一份副本：共 "_gbk +
            std::to_string(copy.rows.size()) + " 个宝贝，\r\n保存于 "_gbk + app::TimeText(local) +
            "。\r\n要恢复这个宝贝列表吗？"_gbk;

@@ -1,5 +1,6 @@
 #include "gui/ExcelExportCommand.h"
 
+#include "app/FilePlaces.h"
 #include "collect/ExcelExport.h"
 #include "gui/CollectPage.h"
 #include "gui/DesktopOpener.h"
@@ -8,6 +9,8 @@
 #include "gui/dialogs/MessageBox.h"
 
 #include <QFile>
+
+#include <filesystem>
 
 namespace gui {
 
@@ -23,6 +26,9 @@ bool ExcelExportCommand::run() {
     running_ = true;
     window_.collectPage()->setExcelExportRunning(true);
     const std::string path = window_.context().places.excelExportPath;
+    // The folder of an installed program's temp.xls is made when it is first needed.
+    if (!window_.context().places.portable)
+        app::CreateFolders(std::filesystem::path(path).parent_path().string());
     QtEventPump pump;
     const collect::ExcelExportOutcome outcome =
         collect::ExportExcelWorkbook(window_.productList(), path, &pump);

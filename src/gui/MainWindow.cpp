@@ -1,5 +1,6 @@
 #include "gui/MainWindow.h"
 
+#include "app/Version.h"
 #include "gui/AppKeysGroup.h"
 #include "gui/CollectPage.h"
 #include "gui/HelpPage.h"
@@ -35,7 +36,7 @@ int ClientHeight(int windowHeight) {
 
 MainWindow::MainWindow(ProgramContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
-    setWindowTitle("Tallowmere V2.15");
+    setWindowTitle(QString("Tallowmere V") + app::kProgramVersion);
     setWindowIcon(QIcon(":/gui/icon.png"));
     setFixedSize(kWidth, ClientHeight(kDesignedHeight));
     buildTop();

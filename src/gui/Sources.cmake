@@ -18,7 +18,6 @@ target_sources(tallowmere_gui PRIVATE
     PackageRunHost.cpp
     PriceTitleTab.cpp
     OperationLogView.cpp
-    ProcessorBinding.cpp
     ProductListModel.cpp
     ProductListPanel.cpp
     ProductListView.cpp

@@ -1,5 +1,6 @@
 #include "gui/Startup.h"
 
+#include "app/FilePlaces.h"
 #include "app/LocalClock.h"
 #include "app/OperationLog.h"
 #include "app/ProgramPaths.h"
@@ -9,7 +10,6 @@
 #include "gui/MemoryTrim.h"
 #include "gui/OperationLogView.h"
 #include "gui/PriceTitleTab.h"
-#include "gui/ProcessorBinding.h"
 #include "gui/PumpedCall.h"
 #include "gui/QtEventPump.h"
 #include "gui/QtText.h"
@@ -21,6 +21,7 @@
 #include "gui/dialogs/SplashWindow.h"
 #include "package/Credentials.h"
 #include "package/LocalPreset.h"
+#include "platform/ProcessorBinding.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -35,6 +36,10 @@ bool Startup::run() {
     QtEventPump pump;
     ApplyWindowSkin(*qApp);
     emit stepDone(1);
+    // An installed program whose user's folders cannot be written says so, then starts anyway.
+    if (const std::string problem = app::FilePlacesProblem(window_.context().places);
+        !problem.empty())
+        MessageBox::show(FromGbk(problem), "提示");
 
     splash_ = std::make_unique<SplashWindow>();
     splash_->show();
@@ -91,7 +96,7 @@ bool Startup::run() {
     StartMemoryTrim(window_);
     emit stepDone(16);
     if (options_.bindProcessor)
-        BindProcessToFirstProcessor();
+        platform::BindProcessToFirstProcessor();
     emit stepDone(17);
     return true;
 }
@@ -118,6 +123,9 @@ bool Startup::loadCredentials() {
 
 void Startup::showDefaultSavePath() {
     const ProgramContext& context = window_.context();
+    // An installed program's package folder is made when it is first proposed.
+    if (!context.places.portable)
+        app::CreateFolders(context.places.packageDirectory);
     const std::string path = app::DefaultPackagePath(
         context.places.packageDirectory, app::SecondsSince0800(app::CurrentLocalTime().calendar));
     // The engine's paths are GBK texts.

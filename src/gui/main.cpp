@@ -1,5 +1,6 @@
 // tallowmere: the windowed program.
 
+#include "app/Version.h"
 #include "gui/CollectPage.h"
 #include "gui/CollectionHost.h"
 #include "gui/ExcelExportCommand.h"
@@ -20,8 +21,14 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tallowmere %s\n", app::kProgramVersion);
+        return 0;
+    }
     // libcurl's global state is set up once, before any thread starts.
     net::EnsureCurlReady();
     net::CookieStore::instance().openFile(net::DefaultCookieFilePath());

@@ -3,10 +3,12 @@
 
 #include "GuiTestSupport.h"
 #include "gui/CollectPage.h"
+#include "gui/NavigationBar.h"
 #include "gui/OperationLogView.h"
 #include "text/Gbk.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,49 @@ class MainWindowTest : public QObject {
 private slots:
     void init() { gui::TrayIcon::setAvailableForTests(true); }
     void cleanup() { gui::TrayIcon::setAvailableForTests(std::nullopt); }
+
+    // The installed-program test drives the real program with the pointer: every point it clicks
+    // lands on the control it means.
+    void clickPointsLandOnTheirControls() {
+        QFile file(TALLOWMERE_CLICK_POINTS);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        gui_tests::ProgramFolder folder;
+        gui_tests::StartedWindow started(folder);
+        gui::MainWindow& window = *started.window;
+        auto* bar = window.findChild<gui::NavigationBar*>("NavigationBar");
+        QVERIFY(bar != nullptr);
+        int points = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+            QCOMPARE(fields.size(), 4);
+            const QString control = fields[0];
+            const QPoint point(fields[1].toInt(), fields[2].toInt());
+            if (const int first = fields[3].toInt(); first != 0)
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  QPoint(gui::NavigationBar::itemLeft(first) + 30, 29));
+            if (control.startsWith("nav:")) {
+                const QPoint inBar = bar->mapFrom(&window, point);
+                QVERIFY2(bar->rect().contains(inBar), qPrintable(line));
+                QCOMPARE(bar->itemAt(inBar.x()), control.mid(4).toInt());
+            } else {
+                auto* widget = window.findChild<QWidget*>(control);
+                QVERIFY2(widget != nullptr, qPrintable(control));
+                const QPoint centre = widget->mapTo(&window, widget->rect().center());
+                QWidget* hit = window.childAt(point);
+                while (hit != nullptr && hit != widget)
+                    hit = hit->parentWidget();
+                QVERIFY2(hit == widget, qPrintable(QString("%1: the control's centre is %2 %3")
+                                                       .arg(line)
+                                                       .arg(centre.x())
+                                                       .arg(centre.y())));
+            }
+            ++points;
+        }
+        QCOMPARE(points, 8);
+    }
 
     void controlsAtTheirPlaces() {
         gui_tests::ProgramFolder folder;

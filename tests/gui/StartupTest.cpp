@@ -134,6 +134,42 @@ private slots:
         QCOMPARE(trim->interval(), 3000);
     }
 
+    // An installed program: its package folder is made in the user's documents when it is
+    // proposed; without a home folder it says so, proposes no package path and starts anyway.
+    void anInstalledProgramUsesTheUsersFolders() {
+        testing_support::TempDir home;
+        const std::string documents = home.file("文档");
+        const app::UserFolders user = {home.path().string(), home.file(".config"),
+                                       home.file(".local/share"), home.file(".cache"), documents};
+        gui_tests::ProgramFolder folder;
+        for (const bool homeKnown : {true, false}) {
+            gui::ProgramContext context = folder.context();
+            context.places = app::DecideFilePlaces(folder.file("bin"), false,
+                                                   homeKnown ? user : app::UserFolders{});
+            gui::MainWindow window(context);
+            gui::Startup startup(window, {0, false});
+            gui_tests::MessageRecorder messages;
+
+            QVERIFY(startup.run());
+
+            const QString path = window.findChild<QLineEdit*>("编辑框3")->text();
+            if (homeKnown) {
+                QVERIFY(messages.messages.empty());
+                QVERIFY(std::filesystem::is_directory(documents + "/Tallowmere"));
+                QVERIFY2(path.startsWith(QString::fromStdString(documents) + "/Tallowmere/aliT"),
+                         qPrintable(path));
+            } else {
+                QCOMPARE(messages.messages.size(), 1u);
+                QCOMPARE(
+                    messages.messages[0].text,
+                    QString("找不到当前用户的主文件夹（HOME 未设置），程序的设置和文件无法保存。"));
+                QCOMPARE(messages.messages[0].title, QString("提示"));
+                QCOMPARE(path, QString());
+            }
+            QVERIFY(window.isVisible());
+        }
+    }
+
     // When no credential comes the user is asked for their own app's keys, told what failed;
     // declining ends the program as before.
     void noCredentialEndsTheProgram_data() {

@@ -1,9 +1,9 @@
 #include "gui/browser/WebEngineSetup.h"
 
+#include "platform/Privileges.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
-
-#include <unistd.h>
 
 namespace gui {
 namespace {
@@ -25,7 +25,7 @@ constexpr const char* kEngineFlags[] = {
 } // namespace
 
 void PrepareWebEngine() {
-    if (::geteuid() == 0)
+    if (platform::RunsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     for (const char* flag : kEngineFlags) {
