@@ -4,13 +4,11 @@
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 //   tallowmere-cli export-excel --list LIST --out FILE
 
+#include "app/FilePlaces.h"
 #include "cli/CliCommands.h"
-#include "net/CookieStore.h"
-#include "net/FetchThreads.h"
+#include "net/NetworkSession.h"
 
 #include <cstdio>
-#include <cstring>
-#include <curl/curl.h>
 #include <string>
 #include <vector>
 
@@ -39,10 +37,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
-    // libcurl's global state is set up once, before any thread starts.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    // The user's cookies (a marketplace login, say) reach every request of the run.
-    net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
+    // libcurl and the cookie file, before any thread starts: the user's cookies (a marketplace
+    // login, say) reach every request of the run.
+    net::NetworkSession network(app::CurrentFilePlaces().cookieFilePath);
     const std::string command = args[0];
     args.erase(args.begin());
     int status = 2;
@@ -54,8 +51,7 @@ int main(int argc, char** argv) {
         status = cli::RunExportExcelCommand(args);
     else
         std::fprintf(stderr, "Unknown command: %s\n\n%s", command.c_str(), kUsage);
-    // Abandoned fetches end soon on their own; libcurl is torn down only after them.
-    if (net::WaitForFetchThreads(std::chrono::seconds(5)))
-        curl_global_cleanup();
-    return status;
+    // Waits, with a bound, for the engine's threads (abandoned fetches end soon on their own),
+    // saves the cookies and tears libcurl down.
+    return network.end(status);
 }
