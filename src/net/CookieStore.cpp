@@ -203,6 +203,9 @@ constexpr std::string_view kFileHeader = "# Netscape HTTP Cookie File\n";
 // How long a save waits for another program that is saving the same file.
 constexpr std::chrono::milliseconds kLockPatience(1000);
 
+// Cookies by identity.
+using CookieMap = std::map<std::string, StoredCookie>;
+
 // A cookie's identity, as the cookie engine tells cookies apart.
 std::string IdentityOf(const StoredCookie& cookie) {
     return text::ToLowerAscii(cookie.domain) + (cookie.includeSubdomains ? "\t+\t" : "\t-\t") +
@@ -234,8 +237,8 @@ std::vector<std::string> CookieLines(const std::string& bytes) {
 }
 
 // The cookies of a cookie file that have not expired at `now`.
-std::map<std::string, StoredCookie> LastingCookiesOf(const std::string& bytes, long long now) {
-    std::map<std::string, StoredCookie> cookies;
+CookieMap LastingCookiesOf(const std::string& bytes, long long now) {
+    CookieMap cookies;
     for (const std::string& line : CookieLines(bytes)) {
         StoredCookie cookie;
         if (ParseNetscapeLine(line, cookie) && cookie.expires > now)
@@ -244,11 +247,30 @@ std::map<std::string, StoredCookie> LastingCookiesOf(const std::string& bytes, l
     return cookies;
 }
 
-std::string FileContent(const std::map<std::string, StoredCookie>& cookies) {
+std::string FileContent(const CookieMap& cookies) {
     std::string content(kFileHeader);
     for (const auto& [identity, cookie] : cookies)
         content.append(NetscapeLine(cookie)).append("\n");
     return content;
+}
+
+// What a cookie file is to hold after a save: what it holds now (`onDisk`) with the changes the
+// store made since it last read or wrote the file (`known` then, `mine` now; lasting cookies
+// only). A cookie the store added or changed replaces the file's; one it no longer holds leaves
+// the file when the file still holds the very cookie the store knew.
+CookieMap MergeCookies(const CookieMap& onDisk, const CookieMap& known, const CookieMap& mine) {
+    CookieMap merged = onDisk;
+    for (const auto& [identity, cookie] : mine) {
+        const auto was = known.find(identity);
+        if (was == known.end() || !SameCookie(was->second, cookie))
+            merged[identity] = cookie;
+    }
+    for (const auto& [identity, cookie] : known) {
+        const auto there = onDisk.find(identity);
+        if (mine.count(identity) == 0 && there != onDisk.end() && SameCookie(there->second, cookie))
+            merged.erase(identity);
+    }
+    return merged;
 }
 
 enum class FileState { Missing, Read, Unreadable };
@@ -538,36 +560,27 @@ bool CookieStore::mergeInto(const std::string& path) {
     if (state == FileState::Unreadable)
         return false;
     const long long now = Now();
-    const CookieMap onDisk = LastingCookiesOf(bytes, now);
     CookieMap mine;
     for (StoredCookie& cookie : list()) {
         if (cookie.expires > now)
             mine[IdentityOf(cookie)] = std::move(cookie);
     }
-
-    CookieMap merged = onDisk;
-    for (const auto& [identity, cookie] : mine) {
-        const auto known = known_.find(identity);
-        if (known == known_.end() || !SameCookie(known->second, cookie))
-            merged[identity] = cookie;
-    }
-    for (const auto& [identity, cookie] : known_) {
-        const auto there = onDisk.find(identity);
-        if (mine.count(identity) == 0 && there != onDisk.end() && SameCookie(there->second, cookie))
-            merged.erase(identity);
-    }
-
+    const CookieMap merged = MergeCookies(LastingCookiesOf(bytes, now), known_, mine);
     const std::string content = FileContent(merged);
     const bool nothingToKeep = state == FileState::Missing && merged.empty();
     if (content != bytes && !nothingToKeep &&
         !app::WriteFileAtomically(path, content, app::FileAccess::OwnerOnly))
         return false;
     known_ = merged;
+    takeIn(merged, mine, now);
+    return true;
+}
 
-    // What other programs changed in the file reaches this store. The store is listed again
-    // under its lock, so a cookie that changed here meanwhile is left alone.
-    bool tookIn = false;
+void CookieStore::takeIn(const CookieMap& merged, const CookieMap& mine, long long now) {
+    bool changedHere = false;
     {
+        // Listed again under the lock: a cookie that changed here since `mine` was taken is
+        // left alone.
         std::lock_guard<std::mutex> guard(controlMutex_);
         CookieMap held;
         for (StoredCookie& cookie : listLocked()) {
@@ -582,10 +595,19 @@ bool CookieStore::mergeInto(const std::string& path) {
         };
         for (const auto& [identity, cookie] : merged) {
             const auto was = mine.find(identity);
-            if ((was != mine.end() && SameCookie(was->second, cookie)) || !unchanged(identity))
+            if (was != mine.end() && SameCookie(was->second, cookie))
+                continue;
+            const auto is = held.find(identity);
+            if (is != held.end() && is->second.expires == 0) {
+                // A session cookie held here stays, and the file's cookie is not one this
+                // store holds: its absence here is no removal.
+                known_.erase(identity);
+                continue;
+            }
+            if (!unchanged(identity))
                 continue;
             curl_easy_setopt(control_, CURLOPT_COOKIELIST, NetscapeLine(cookie).c_str());
-            tookIn = true;
+            changedHere = true;
         }
         for (const auto& [identity, cookie] : mine) {
             if (merged.count(identity) != 0 || !unchanged(identity))
@@ -593,12 +615,11 @@ bool CookieStore::mergeInto(const std::string& path) {
             StoredCookie removed = cookie;
             removed.expires = 1; // an expiry in the past removes it
             curl_easy_setopt(control_, CURLOPT_COOKIELIST, NetscapeLine(removed).c_str());
-            tookIn = true;
+            changedHere = true;
         }
     }
-    if (tookIn)
+    if (changedHere)
         notifyListener();
-    return true;
 }
 
 std::string DefaultCookieFilePath() {

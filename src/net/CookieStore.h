@@ -22,7 +22,8 @@
 //     holds the very cookie this store knew; one that another program has set anew since stays;
 //   - every other cookie of the file stays as the file has it, and the store takes it in: a
 //     login made in another program reaches this one, and a cookie another program removed is
-//     removed here too (a session cookie held here is never replaced by the file's).
+//     removed here too. A session cookie held here is never replaced by the file's cookie of
+//     the same domain, path and name, nor does it remove that one from the file.
 // Expired cookies are dropped from the file whoever saves it.
 
 #include <curl/curl.h>
@@ -120,7 +121,10 @@ private:
     void startSaver();
     void saverLoop();
     bool writeFile();
-    bool mergeInto(const std::string& path);      // fileMutex_ held
+    bool mergeInto(const std::string& path); // fileMutex_ held
+    // Files the cookies of `merged` (the file as just saved) that differ from `mine` (the
+    // store's lasting cookies before the save) and removes those it lacks. fileMutex_ held.
+    void takeIn(const CookieMap& merged, const CookieMap& mine, long long now);
     std::vector<StoredCookie> listLocked() const; // controlMutex_ held
 
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;

@@ -141,6 +141,18 @@ TEST_F(CookieFileMergeTest, ASessionCookieHeldIsNotReplacedByTheFilesCookie) {
     ASSERT_TRUE(a.store.save());
     EXPECT_EQ(Held(a.store)["sid"], "session-of-a");
     EXPECT_EQ(InFile(path_)["sid"], "lasting-of-b");
+    // Nor does it remove the file's cookie at a later save.
+    a.set("other", "1; max-age=3600");
+    ASSERT_TRUE(a.store.save());
+    EXPECT_EQ(InFile(path_)["sid"], "lasting-of-b");
+
+    // A lasting cookie the store held and an answer then turned into a session cookie is gone
+    // from the file.
+    a.set("kept", "lasting; max-age=3600");
+    ASSERT_TRUE(a.store.save());
+    a.set("kept", "session");
+    ASSERT_TRUE(a.store.save());
+    EXPECT_EQ(InFile(path_).count("kept"), 0u);
 }
 
 TEST_F(CookieFileMergeTest, StoresSavingAtOnceTakeTurns) {
