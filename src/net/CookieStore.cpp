@@ -1,6 +1,7 @@
 #include "net/CookieStore.h"
 
 #include "app/EngineThreads.h"
+#include "app/FileLock.h"
 #include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "net/CurlGlobal.h"
@@ -8,12 +9,9 @@
 
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace net {
@@ -296,42 +294,6 @@ FileState ReadCookieFile(const std::string& path, std::string& bytes) {
     return FileState::Read;
 }
 
-// An exclusive advisory lock on the lock file beside a cookie file, held while a store reads,
-// merges and writes that file. Programs (and stores) saving the same file take turns; the lock
-// goes with the file descriptor, so a program that dies lets go of it.
-class CookieFileLock {
-public:
-    explicit CookieFileLock(const std::string& cookieFile) {
-        const std::string path = cookieFile + ".lock";
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-        for (;;) {
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                held_ = true;
-                return;
-            }
-            if ((errno != EWOULDBLOCK && errno != EINTR) ||
-                std::chrono::steady_clock::now() >= deadline)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    ~CookieFileLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    CookieFileLock(const CookieFileLock&) = delete;
-    CookieFileLock& operator=(const CookieFileLock&) = delete;
-
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
-
 } // namespace
 
 CookieStore& CookieStore::instance() {
@@ -552,7 +514,8 @@ bool CookieStore::mergeInto(const std::string& path) {
     if (path.empty())
         return true;
     CreateParentFolders(path);
-    const CookieFileLock lock(path);
+    // Programs saving the same file take turns.
+    const app::FileLock lock(path + ".lock", kLockPatience);
     if (!lock.held())
         return false;
     std::string bytes;
