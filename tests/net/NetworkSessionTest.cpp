@@ -6,17 +6,38 @@
 
 #include "app/EngineThreads.h"
 #include "net/CookieStore.h"
+#include "net/CurlGlobal.h"
 #include "net/Fetch.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
+#include <curl/curl.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 using namespace std::chrono_literals;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
+
+// libcurl's set-ups and tear-downs in this test program, counted on their way to libcurl: the
+// engine's calls reach these definitions first.
+std::atomic<int> curlSetUps{0};
+
+extern "C" CURLcode curl_global_init(long flags) {
+    static const auto real =
+        reinterpret_cast<CURLcode (*)(long)>(dlsym(RTLD_NEXT, "curl_global_init"));
+    ++curlSetUps;
+    return real(flags);
+}
+
+extern "C" void curl_global_cleanup() {
+    static const auto real = reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "curl_global_cleanup"));
+    --curlSetUps;
+    real();
+}
 
 namespace {
 
@@ -96,6 +117,27 @@ TEST(NetworkSessionDeathTest, EndsTheProcessWithItsStatusWhenAThreadIsStillRunni
         },
         ::testing::ExitedWithCode(7), "ending");
     EXPECT_TRUE(HoldsCookie(cookies, "last"));
+}
+
+TEST(NetworkSession, SetsLibcurlUpOnceAndTearsItDownForReal) {
+    ASSERT_TRUE(app::WaitForEngineThreads(5s));
+    testing_support::LoopbackServer server;
+    server.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("page", "text/html");
+    });
+    server.start();
+    net::ReleaseCurl(); // an earlier test may have left it set up
+    const int before = curlSetUps;
+    {
+        TempDir dir;
+        net::NetworkSession session(dir.file("cookies.txt"));
+        // Every exchange and the cookie store make sure libcurl is set up: once is all it takes.
+        ASSERT_EQ(net::TimedFetch(server.url("/"), 5), "page");
+        EXPECT_EQ(curlSetUps, before + 1);
+        EXPECT_TRUE(session.finish().threadsEnded);
+    }
+    // libcurl's own count of set-ups is back where it was: its tear-down really ran.
+    EXPECT_EQ(curlSetUps, before);
 }
 
 TEST(NetworkSession, EndReturnsTheStatusWhenEveryThreadEnded) {
