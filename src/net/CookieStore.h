@@ -23,7 +23,8 @@
 //   - every other cookie of the file stays as the file has it, and the store takes it in: a
 //     login made in another program reaches this one, and a cookie another program removed is
 //     removed here too. A session cookie held here is never replaced by the file's cookie of
-//     the same domain, path and name, nor does it remove that one from the file.
+//     the same domain, path and name, and removes that one from the file only when it replaced
+//     it here (an answer that turned a lasting cookie into a session cookie).
 // Expired cookies are dropped from the file whoever saves it.
 
 #include <curl/curl.h>
