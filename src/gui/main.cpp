@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
                 status = QApplication::exec();
         }
         // The window is gone, and with it the hosts: a collection was cancelled and the package
-        // run stopped (its transfers aborted, so its workers end at once; a package being
-        // written is finished).
+        // run stopped (its transfers aborted, so its workers end at once; a package already
+        // being written gets the end's bound to finish, and is replaced whole or not at all).
         //
         // Browser objects go here, before the application object and the engine's network end.
     }
