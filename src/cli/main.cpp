@@ -9,13 +9,10 @@
 #include "app/FilePlaces.h"
 #include "app/Version.h"
 #include "cli/CliCommands.h"
-#include "net/CookieStore.h"
-#include "net/FetchThreads.h"
+#include "net/NetworkSession.h"
 #include "text/Gbk.h"
 
 #include <cstdio>
-#include <cstring>
-#include <curl/curl.h>
 #include <string>
 #include <vector>
 
@@ -60,14 +57,13 @@ int main(int argc, char** argv) {
         std::printf("tallowmere-cli %s\n", app::kProgramVersion);
         return 0;
     }
+    const app::FilePlaces places = app::CurrentFilePlaces();
     // An installed program whose user's folders cannot be written says so, then runs anyway.
-    if (const std::string problem = app::FilePlacesProblem(app::CurrentFilePlaces());
-        !problem.empty())
+    if (const std::string problem = app::FilePlacesProblem(places); !problem.empty())
         std::fprintf(stderr, "%s\n", text::GbkToUtf8(problem).c_str());
-    // libcurl's global state is set up once, before any thread starts.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    // The user's cookies (a marketplace login, say) reach every request of the run.
-    net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
+    // libcurl and the cookie file, before any thread starts: the user's cookies (a marketplace
+    // login, say) reach every request of the run.
+    net::NetworkSession network(places.cookieFilePath);
     const std::string command = args[0];
     args.erase(args.begin());
     int status = 2;
@@ -81,8 +77,7 @@ int main(int argc, char** argv) {
         status = cli::RunCredentialsCommand(args);
     else
         std::fprintf(stderr, "Unknown command: %s\n\n%s", command.c_str(), kUsage);
-    // Abandoned fetches end soon on their own; libcurl is torn down only after them.
-    if (net::WaitForFetchThreads(std::chrono::seconds(5)))
-        curl_global_cleanup();
-    return status;
+    // Waits, with a bound, for the engine's threads (abandoned fetches end soon on their own),
+    // saves the cookies and tears libcurl down.
+    return network.end(status);
 }

@@ -1,8 +1,9 @@
 #include "collect/Collector.h"
 
+#include "app/EngineThreads.h"
+
 #include <chrono>
 #include <future>
-#include <thread>
 
 namespace collect {
 
@@ -43,11 +44,12 @@ ListingExtract Collector::extractOffWindow(const std::string& page) {
         return extractor_->extract(page);
     // A hostile page can keep the patterns busy for many seconds: the search runs on a thread
     // of its own while the window stays alive. A cancelled collection stops waiting for it; the
-    // thread finishes on its own copies.
-    std::packaged_task<ListingExtract()> search(
+    // thread finishes on its own copies, counted among the engine's threads.
+    auto search = std::make_shared<std::packaged_task<ListingExtract()>>(
         [extractor = extractor_, page]() { return extractor->extract(page); });
-    std::future<ListingExtract> result = search.get_future();
-    std::thread(std::move(search)).detach();
+    std::future<ListingExtract> result = search->get_future();
+    if (!app::StartEngineThread([search] { (*search)(); }))
+        return extractor_->extract(page);
     constexpr std::chrono::milliseconds kPumpInterval(15);
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         if (cancelled())

@@ -12,61 +12,59 @@
 #include "gui/Startup.h"
 #include "gui/browser/HiddenPageView.h"
 #include "gui/browser/WebEngineSetup.h"
-#include "net/CookieStore.h"
-#include "net/CurlGlobal.h"
-#include "net/FetchThreads.h"
-#include "package/CredentialCheckRun.h"
-#include "package/PackageRun.h"
+#include "net/NetworkSession.h"
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("tallowmere %s\n", app::kProgramVersion);
         return 0;
     }
-    // libcurl's global state is set up once, before any thread starts.
-    net::EnsureCurlReady();
-    net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
+    gui::ProgramContext context = gui::CurrentProgramContext();
+    // libcurl and the cookie file, before any thread starts. Its end waits, with a bound, for
+    // every thread the engine started, saves the cookies and tears libcurl down.
+    net::NetworkSession network(context.places.cookieFilePath);
     gui::PrepareWebEngine();
-
-    QApplication application(argc, argv);
-    gui::InstallQtTranslations(application);
-    // The main window hides into the notification area; only the exit question ends the
-    // program.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     int status = 0;
     {
-        gui::MainWindow window(gui::CurrentProgramContext());
-        // The window owns the hosts of collection and of the package run, and the Excel export.
-        auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
-        new gui::PackageRunHost(window);
-        new gui::ExcelExportCommand(window);
-        // A collection waiting for a page ends at once, so the event loops unwind.
-        QObject::connect(&window, &gui::MainWindow::endRequested, &application, [collection] {
-            collection->cancel();
-            QCoreApplication::exit(0);
-        });
-        gui::Startup startup(window);
-        if (startup.run()) {
-            // The list of a session that ended uncleanly is offered back; a clean end closes
-            // the session with the list's copy up to date.
-            auto* listRecovery = new gui::ListRecovery(window);
-            listRecovery->offer();
-            status = QApplication::exec();
-            listRecovery->endCleanly();
+        QApplication application(argc, argv);
+        gui::InstallQtTranslations(application);
+        // The main window hides into the notification area; only the exit question ends the
+        // program.
+        QApplication::setQuitOnLastWindowClosed(false);
+        {
+            gui::MainWindow window(std::move(context));
+            // The window owns the hosts of collection and of the package run, and the Excel
+            // export.
+            auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
+            new gui::PackageRunHost(window);
+            new gui::ExcelExportCommand(window);
+            // A collection waiting for a page ends at once, so the event loops unwind.
+            QObject::connect(&window, &gui::MainWindow::endRequested, &application, [collection] {
+                collection->cancel();
+                QCoreApplication::exit(0);
+            });
+            gui::Startup startup(window);
+            if (startup.run()) {
+                // The list of a session that ended uncleanly is offered back; a clean end closes
+                // the session with the list's copy up to date.
+                auto* listRecovery = new gui::ListRecovery(window);
+                listRecovery->offer();
+                status = QApplication::exec();
+                listRecovery->endCleanly();
+            }
         }
+        // The window is gone, and with it the hosts: a collection was cancelled and the package
+        // run stopped (its transfers aborted, so its workers end at once; a package already
+        // being written gets the end's bound to finish, and is replaced whole or not at all).
+        //
+        // Browser objects go here, before the application object and the engine's network end.
     }
-    // The window is gone, and with it the package run: its transfers were aborted, so its
-    // workers and the abandoned fetches end at once (a package being written is finished).
-    package::WaitForPackageWorkers(std::chrono::seconds(5));
-    package::WaitForCredentialChecks(std::chrono::seconds(5));
-    net::WaitForFetchThreads(std::chrono::seconds(5));
-    net::CookieStore::instance().save();
-    return status;
+    return network.end(status);
 }

@@ -1,5 +1,7 @@
 #include "net/CookieStore.h"
 
+#include "app/EngineThreads.h"
+#include "app/FileLock.h"
 #include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "net/CurlGlobal.h"
@@ -7,12 +9,10 @@
 #include "text/TextOps.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace net {
@@ -199,11 +199,107 @@ void CreateParentFolders(const std::string& file) {
 
 constexpr std::string_view kFileHeader = "# Netscape HTTP Cookie File\n";
 
+// How long a save waits for another program that is saving the same file.
+constexpr std::chrono::milliseconds kLockPatience(1000);
+
+// Cookies by identity.
+using CookieMap = std::map<std::string, StoredCookie>;
+
+// A cookie's identity, as the cookie engine tells cookies apart.
+std::string IdentityOf(const StoredCookie& cookie) {
+    return text::ToLowerAscii(cookie.domain) + (cookie.includeSubdomains ? "\t+\t" : "\t-\t") +
+           cookie.path + "\t" + cookie.name;
+}
+
+bool SameCookie(const StoredCookie& a, const StoredCookie& b) {
+    return IdentityOf(a) == IdentityOf(b) && a.value == b.value && a.expires == b.expires &&
+           a.secure == b.secure && a.httpOnly == b.httpOnly;
+}
+
+bool IsCommentLine(const std::string& line) {
+    return !line.empty() && line.front() == '#' &&
+           line.compare(0, kHttpOnlyPrefix.size(), kHttpOnlyPrefix) != 0;
+}
+
+// The cookie lines of a cookie file, line breaks and comments left out.
+std::vector<std::string> CookieLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && !IsCommentLine(line))
+            lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The cookies of a cookie file that have not expired at `now`.
+CookieMap LastingCookiesOf(const std::string& bytes, long long now) {
+    CookieMap cookies;
+    for (const std::string& line : CookieLines(bytes)) {
+        StoredCookie cookie;
+        if (ParseNetscapeLine(line, cookie) && cookie.expires > now)
+            cookies[IdentityOf(cookie)] = std::move(cookie);
+    }
+    return cookies;
+}
+
+std::string FileContent(const CookieMap& cookies) {
+    std::string content(kFileHeader);
+    for (const auto& [identity, cookie] : cookies)
+        content.append(NetscapeLine(cookie)).append("\n");
+    return content;
+}
+
+// What a cookie file is to hold after a save: what it holds now (`onDisk`) with the changes the
+// store made since it last read or wrote the file (`known` then, `mine` now; lasting cookies
+// only). A cookie the store added or changed replaces the file's; one it no longer holds leaves
+// the file when the file still holds the very cookie the store knew.
+CookieMap MergeCookies(const CookieMap& onDisk, const CookieMap& known, const CookieMap& mine) {
+    CookieMap merged = onDisk;
+    for (const auto& [identity, cookie] : mine) {
+        const auto was = known.find(identity);
+        if (was == known.end() || !SameCookie(was->second, cookie))
+            merged[identity] = cookie;
+    }
+    for (const auto& [identity, cookie] : known) {
+        const auto there = onDisk.find(identity);
+        if (mine.count(identity) == 0 && there != onDisk.end() && SameCookie(there->second, cookie))
+            merged.erase(identity);
+    }
+    return merged;
+}
+
+enum class FileState { Missing, Read, Unreadable };
+
+// Reads the whole cookie file; a file readable by others is narrowed to its owner first.
+FileState ReadCookieFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return FileState::Unreadable;
+    if ((info.st_mode & 077) != 0)
+        ::chmod(path.c_str(), 0600);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return FileState::Unreadable;
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad())
+        return FileState::Unreadable;
+    bytes = content.str();
+    return FileState::Read;
+}
+
 } // namespace
 
 CookieStore& CookieStore::instance() {
     // Never destroyed: fetch threads abandoned at a time-out may still use it while the
-    // process ends, and so may the saver.
+    // process ends.
     static CookieStore* store = new CookieStore();
     return *store;
 }
@@ -217,6 +313,12 @@ CookieStore::CookieStore() {
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     control_ = curl_easy_init();
     attach(control_);
+}
+
+CookieStore::~CookieStore() {
+    stopSaver();
+    curl_easy_cleanup(control_);
+    curl_share_cleanup(share_);
 }
 
 void CookieStore::Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
@@ -236,41 +338,21 @@ void CookieStore::attach(CURL* easy) {
 bool CookieStore::openFile(const std::string& path) {
     {
         std::lock_guard<std::mutex> fileGuard(fileMutex_);
-        std::string earlier = filePath();
         // Changes not saved yet belong to the file that was open so far.
-        if (!earlier.empty() && !path.empty() && earlier == path)
-            earlier.clear();
-        if (!earlier.empty())
-            writeTo(earlier);
-        const bool wasEmpty = list().empty();
-        std::unique_lock<std::mutex> guard(controlMutex_);
-        if (!path.empty()) {
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0) {
-                if (!S_ISREG(info.st_mode))
-                    return false;
-                std::ifstream file(path, std::ios::binary);
-                if (!file)
-                    return false;
-                // A file that others could read is narrowed to its owner before it is used.
-                if ((info.st_mode & 077) != 0)
-                    ::chmod(path.c_str(), 0600);
-                std::string line;
-                while (std::getline(file, line)) {
-                    if (!line.empty() && line.back() == '\r')
-                        line.pop_back();
-                    bool comment = !line.empty() && line.front() == '#' &&
-                                   line.compare(0, kHttpOnlyPrefix.size(), kHttpOnlyPrefix) != 0;
-                    if (!line.empty() && !comment)
-                        curl_easy_setopt(control_, CURLOPT_COOKIELIST, line.c_str());
-                }
-            }
+        const std::string earlier = filePath();
+        if (!earlier.empty() && earlier != path)
+            mergeInto(earlier);
+        std::string bytes;
+        if (!path.empty() && ReadCookieFile(path, bytes) == FileState::Unreadable)
+            return false;
+        {
+            std::lock_guard<std::mutex> guard(controlMutex_);
+            for (const std::string& line : CookieLines(bytes))
+                curl_easy_setopt(control_, CURLOPT_COOKIELIST, line.c_str());
+            path_ = path;
         }
-        path_ = path;
-        guard.unlock();
-        // What the new file holds, as far as it matters: the cookies just read, or nothing
-        // when the store held others before (the next save writes them all).
-        written_ = wasEmpty ? fileContent() : std::string();
+        // Cookies the store held before are changes of its own: the next save writes them.
+        known_ = LastingCookiesOf(bytes, Now());
     }
     if (!path.empty())
         startSaver();
@@ -316,6 +398,10 @@ bool CookieStore::putCookie(const StoredCookie& cookie) {
 
 std::vector<StoredCookie> CookieStore::list() const {
     std::lock_guard<std::mutex> guard(controlMutex_);
+    return listLocked();
+}
+
+std::vector<StoredCookie> CookieStore::listLocked() const {
     std::vector<StoredCookie> cookies;
     curl_slist* lines = nullptr;
     if (curl_easy_getinfo(control_, CURLINFO_COOKIELIST, &lines) != CURLE_OK)
@@ -369,6 +455,10 @@ void CookieStore::changed() {
             saveWake_.notify_all();
         }
     }
+    notifyListener();
+}
+
+void CookieStore::notifyListener() {
     std::lock_guard<std::mutex> guard(listenerMutex_);
     if (listener_)
         listener_();
@@ -379,55 +469,121 @@ void CookieStore::startSaver() {
     if (saverRunning_)
         return;
     saverRunning_ = true;
-    std::thread([this] { saverLoop(); }).detach();
-    // The last changes reach the file when the program ends normally.
-    std::atexit([] { CookieStore::instance().save(); });
+    saverStopping_ = false;
+    if (!app::StartEngineThread([this] { saverLoop(); }))
+        saverRunning_ = false;
+}
+
+void CookieStore::stopSaver() {
+    std::unique_lock<std::mutex> lock(saveMutex_);
+    saverStopping_ = true;
+    saveWake_.notify_all();
+    saverEnded_.wait(lock, [this] { return !saverRunning_; });
 }
 
 void CookieStore::saverLoop() {
     std::unique_lock<std::mutex> lock(saveMutex_);
-    for (;;) {
-        saveWake_.wait(lock, [this] { return dirty_; });
+    while (!saverStopping_) {
+        saveWake_.wait(lock, [this] { return dirty_ || saverStopping_; });
         // The changes of one interval are written together; a save() meanwhile takes them.
         // The interval is read anew at every wake, so a shorter one set meanwhile counts.
         const auto since = std::chrono::steady_clock::now();
-        while (dirty_ && std::chrono::steady_clock::now() < since + saveInterval_)
+        while (dirty_ && !saverStopping_ &&
+               std::chrono::steady_clock::now() < since + saveInterval_)
             saveWake_.wait_until(lock, since + saveInterval_);
-        if (!dirty_)
+        if (!dirty_ || saverStopping_)
             continue;
         dirty_ = false;
         lock.unlock();
-        writeFile();
+        const bool saved = writeFile();
         lock.lock();
+        // A save that failed (the file locked too long, a full disk) is tried again after the
+        // next interval.
+        if (!saved)
+            dirty_ = true;
     }
-}
-
-std::string CookieStore::fileContent() const {
-    std::string content(kFileHeader);
-    long long now = Now();
-    for (const StoredCookie& cookie : list()) {
-        if (cookie.expires > now)
-            content.append(NetscapeLine(cookie)).append("\n");
-    }
-    return content;
+    saverRunning_ = false;
+    saverEnded_.notify_all();
 }
 
 bool CookieStore::writeFile() {
     std::lock_guard<std::mutex> fileGuard(fileMutex_);
-    return writeTo(filePath());
+    return mergeInto(filePath());
 }
 
-bool CookieStore::writeTo(const std::string& path) {
+bool CookieStore::mergeInto(const std::string& path) {
     if (path.empty())
         return true;
-    std::string content = fileContent();
-    if (content == written_)
-        return true;
     CreateParentFolders(path);
-    if (!app::WriteFileAtomically(path, content, app::FileAccess::OwnerOnly))
+    // Programs saving the same file take turns.
+    const app::FileLock lock(path + ".lock", kLockPatience);
+    if (!lock.held())
         return false;
-    written_ = std::move(content);
+    std::string bytes;
+    const FileState state = ReadCookieFile(path, bytes);
+    if (state == FileState::Unreadable)
+        return false;
+    const long long now = Now();
+    CookieMap mine;
+    for (StoredCookie& cookie : list()) {
+        if (cookie.expires > now)
+            mine[IdentityOf(cookie)] = std::move(cookie);
+    }
+    const CookieMap merged = MergeCookies(LastingCookiesOf(bytes, now), known_, mine);
+    const std::string content = FileContent(merged);
+    const bool nothingToKeep = state == FileState::Missing && merged.empty();
+    if (content != bytes && !nothingToKeep &&
+        !app::WriteFileAtomically(path, content, app::FileAccess::OwnerOnly))
+        return false;
+    known_ = merged;
+    takeIn(merged, mine, now);
     return true;
+}
+
+void CookieStore::takeIn(const CookieMap& merged, const CookieMap& mine, long long now) {
+    bool changedHere = false;
+    {
+        // Listed again under the lock: a cookie that changed here since `mine` was taken is
+        // left alone.
+        std::lock_guard<std::mutex> guard(controlMutex_);
+        CookieMap held;
+        for (StoredCookie& cookie : listLocked()) {
+            if (cookie.expires == 0 || cookie.expires > now)
+                held[IdentityOf(cookie)] = std::move(cookie);
+        }
+        const auto unchanged = [&](const std::string& identity) {
+            const auto was = mine.find(identity);
+            const auto is = held.find(identity);
+            return was == mine.end() ? is == held.end()
+                                     : is != held.end() && SameCookie(was->second, is->second);
+        };
+        for (const auto& [identity, cookie] : merged) {
+            const auto was = mine.find(identity);
+            if (was != mine.end() && SameCookie(was->second, cookie))
+                continue;
+            const auto is = held.find(identity);
+            if (is != held.end() && is->second.expires == 0) {
+                // A session cookie held here stays, and the file's cookie is not one this
+                // store holds: its absence here is no removal.
+                known_.erase(identity);
+                continue;
+            }
+            if (!unchanged(identity))
+                continue;
+            curl_easy_setopt(control_, CURLOPT_COOKIELIST, NetscapeLine(cookie).c_str());
+            changedHere = true;
+        }
+        for (const auto& [identity, cookie] : mine) {
+            if (merged.count(identity) != 0 || !unchanged(identity))
+                continue;
+            StoredCookie removed = cookie;
+            removed.expires = 1; // an expiry in the past removes it
+            curl_easy_setopt(control_, CURLOPT_COOKIELIST, NetscapeLine(removed).c_str());
+            changedHere = true;
+        }
+    }
+    if (changedHere)
+        notifyListener();
 }
 
 std::string DefaultCookieFilePath() {

@@ -1,12 +1,12 @@
 #include "net/FetchThreads.h"
 
+#include "app/EngineThreads.h"
 #include "net/ExchangeFile.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace net {
@@ -33,9 +33,7 @@ public:
             work_.notify_one();
             return true;
         }
-        try {
-            std::thread([this] { serve(); }).detach();
-        } catch (const std::system_error&) {
+        if (!app::StartEngineThread([this] { serve(); })) {
             jobs_.pop_back();
             queued_.fetch_sub(1, std::memory_order_release);
             --running_;
@@ -54,11 +52,19 @@ public:
         return finished_.wait_for(lock, limit, [this] { return running_ == 0; });
     }
 
+    void stopIdling() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        idling_ = false;
+        work_.notify_all();
+    }
+
 private:
     void serve() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             while (jobs_.empty()) {
+                if (!idling_)
+                    return;
                 ++waiting_;
                 // A caller that fetches page after page comes back within microseconds: look
                 // for its next exchange for a moment before sleeping, which saves waking up.
@@ -68,9 +74,10 @@ private:
                        std::chrono::steady_clock::now() < spinEnd)
                     std::this_thread::yield();
                 lock.lock();
-                bool woken = work_.wait_for(lock, kIdleLifetime, [this] { return !jobs_.empty(); });
+                bool woken = work_.wait_for(lock, kIdleLifetime,
+                                            [this] { return !jobs_.empty() || !idling_; });
                 --waiting_;
-                if (!woken)
+                if (!woken || jobs_.empty())
                     return;
             }
             Job job = std::move(jobs_.front());
@@ -93,6 +100,7 @@ private:
     std::size_t waiting_ = 0;
     std::atomic<std::size_t> queued_{0};
     std::size_t running_ = 0;
+    bool idling_ = true; // threads without work wait for more
 };
 
 WorkerThreads& Threads() {
@@ -113,6 +121,10 @@ std::size_t LiveFetchThreads() {
 
 bool WaitForFetchThreads(std::chrono::milliseconds limit) {
     return Threads().waitUntilNoneRuns(limit);
+}
+
+void StopIdleFetchThreads() {
+    Threads().stopIdling();
 }
 
 } // namespace net

@@ -7,8 +7,9 @@
 // Reusing threads keeps the cost of an exchange close to that of its transfer: a new thread per
 // request, with its fresh stack and memory arena, cost several times the transfer itself.
 //
-// The count of workers still running lets a program that ends, or a test, wait until abandoned
-// workers have finished.
+// The count of workers still running lets a test wait until abandoned workers have finished.
+// The threads themselves are engine threads (app/EngineThreads.h): a program that ends first
+// sends the idle ones away, then waits for them all.
 
 #include <chrono>
 #include <cstddef>
@@ -27,8 +28,11 @@ bool StartFetchThread(std::shared_ptr<ExchangeFile> file, RequestWorkerProcedure
 // Request workers still running, abandoned ones included.
 std::size_t LiveFetchThreads();
 
-// Waits until no request worker runs any more, at most `limit`; true when none runs. A
-// program calls this before it tears libcurl down at its end.
+// Waits until no request worker runs any more, at most `limit`; true when none runs.
 bool WaitForFetchThreads(std::chrono::milliseconds limit);
+
+// For a program that ends: idle threads end now, and from now on a thread ends as soon as it
+// has no exchange to run instead of waiting for the next one. Exchanges still work.
+void StopIdleFetchThreads();
 
 } // namespace net

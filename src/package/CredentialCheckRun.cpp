@@ -1,19 +1,21 @@
 #include "package/CredentialCheckRun.h"
 
+#include "app/EngineThreads.h"
+#include "app/RunningCount.h"
 #include "net/Cancellation.h"
 #include "text/Digest.h"
 
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace package {
 
 namespace {
 
-std::mutex liveMutex;
-std::condition_variable liveChanged;
-std::size_t liveChecks = 0;
+// Never destroyed: a check thread that outlives the program's wait still finds it.
+app::RunningCount& LiveChecks() {
+    static auto* count = new app::RunningCount;
+    return *count;
+}
 
 } // namespace
 
@@ -56,17 +58,19 @@ std::shared_ptr<CredentialCheckRun> CredentialCheckRun::start(ApiCredentialList 
     state->options = std::move(options);
     state->report = std::move(report);
     state->finished = std::move(finished);
-    {
-        std::lock_guard lock(liveMutex);
-        ++liveChecks;
-    }
-    std::thread([state] {
+    LiveChecks().add();
+    const bool started = app::StartEngineThread([state] {
         state->run();
         text::ReleaseDigestThreadState();
-        std::lock_guard lock(liveMutex);
-        --liveChecks;
-        liveChanged.notify_all();
-    }).detach();
+        LiveChecks().remove();
+    });
+    if (!started) {
+        // No thread: the check ends at once, with nothing reported.
+        LiveChecks().remove();
+        std::lock_guard lock(state->callbackMutex);
+        if (state->finished)
+            state->finished();
+    }
     return std::shared_ptr<CredentialCheckRun>(new CredentialCheckRun(state));
 }
 
@@ -81,13 +85,11 @@ void CredentialCheckRun::cancel() {
 }
 
 std::size_t LiveCredentialChecks() {
-    std::lock_guard lock(liveMutex);
-    return liveChecks;
+    return LiveChecks().value();
 }
 
 bool WaitForCredentialChecks(std::chrono::milliseconds limit) {
-    std::unique_lock lock(liveMutex);
-    return liveChanged.wait_for(lock, limit, [] { return liveChecks == 0; });
+    return LiveChecks().waitForZero(limit);
 }
 
 } // namespace package

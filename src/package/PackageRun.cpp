@@ -1,6 +1,8 @@
 #include "package/PackageRun.h"
 
+#include "app/EngineThreads.h"
 #include "app/OperationLog.h"
+#include "app/RunningCount.h"
 #include "net/Cancellation.h"
 #include "package/BatchState.h"
 #include "package/Description.h"
@@ -17,7 +19,6 @@
 
 #include <condition_variable>
 #include <optional>
-#include <thread>
 
 namespace package {
 
@@ -25,10 +26,12 @@ using namespace text::literals;
 
 namespace {
 
-// The count of live package workers, for a program that ends.
-std::mutex liveMutex;
-std::condition_variable liveChanged;
-std::size_t liveWorkers = 0;
+// The count of live package workers. Never destroyed: a worker that outlives the end of the
+// program still finds it.
+app::RunningCount& LiveWorkers() {
+    static app::RunningCount* live = new app::RunningCount();
+    return *live;
+}
 
 // One product as the run read it from the list at its start.
 struct RunProduct {
@@ -338,19 +341,21 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
         FinishRun(*run, threadNumber, context.productNumber);
 }
 
-// A worker thread of its own, counted while it runs; nothing ever joins it.
-void StartWorker(std::shared_ptr<RunState> run, int threadNumber) {
-    {
-        std::lock_guard lock(liveMutex);
-        ++liveWorkers;
-    }
-    std::thread([run = std::move(run), threadNumber]() mutable {
+// A worker thread of its own, counted while it runs; nothing ever joins it. A worker whose
+// thread cannot be started counts as one that found nothing to do, so the run still ends.
+void StartWorker(const std::shared_ptr<RunState>& run, int threadNumber) {
+    LiveWorkers().add();
+    const bool started = app::StartEngineThread([run, threadNumber]() mutable {
         WorkerMain(std::move(run), threadNumber);
         text::ReleaseDigestThreadState();
-        std::lock_guard lock(liveMutex);
-        --liveWorkers;
-        liveChanged.notify_all();
-    }).detach();
+        LiveWorkers().remove();
+    });
+    if (started)
+        return;
+    LiveWorkers().remove();
+    if (run->batch.finishedWorkers.fetch_add(1) + 1 == run->config.workerCount &&
+        run->beginFinishing())
+        FinishRun(*run, threadNumber, 0);
 }
 
 } // namespace
@@ -463,13 +468,11 @@ int PackageRun::heldWorkers() const {
 }
 
 std::size_t LivePackageWorkers() {
-    std::lock_guard lock(liveMutex);
-    return liveWorkers;
+    return LiveWorkers().value();
 }
 
 bool WaitForPackageWorkers(std::chrono::milliseconds limit) {
-    std::unique_lock lock(liveMutex);
-    return liveChanged.wait_for(lock, limit, [] { return liveWorkers == 0; });
+    return LiveWorkers().waitForZero(limit);
 }
 
 } // namespace package

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 
@@ -173,11 +174,12 @@ TEST_F(CookieStoreTest, ManyCookiesAreSavedInOneWrite) {
     ASSERT_TRUE(store().setCookie("http://example.com", "late", "1; max-age=3600"));
     ASSERT_TRUE(store().openFile(dir.file("other.txt")));
     EXPECT_NE(ReadFileBytes(path).find("\tlate\t1"), std::string::npos);
-    // The one file in the folder besides the new one: no temporary file is left behind.
-    std::vector<std::string> names;
+    // The file and its lock file are the only files in the folder besides the new one: no
+    // temporary file is left behind.
+    std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"cookies.txt"});
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"cookies.txt", "cookies.txt.lock"}));
 }
 
 TEST_F(CookieStoreTest, TheSaverWritesWithoutBeingAsked) {

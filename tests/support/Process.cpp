@@ -42,29 +42,52 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : options.environment)
+            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            environment.push_back(variable);
+    }
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     ProcessResult result;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return result;
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
-    std::optional<Clock::time_point> signalled;
+    std::optional<Clock::time_point> signalled, marked;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             if (signalled)
-                result.secondsFromSignalToExit =
-                    std::chrono::duration<double>(Clock::now() - *signalled).count();
+                result.secondsFromSignalToExit = since(*signalled);
+            if (marked)
+                result.secondsFromMarkToExit = since(*marked);
             break;
         }
         if (!signalled && options.interruptWhen && options.interruptWhen(ReadFileBytes(outPath))) {
             kill(pid, options.signal);
             signalled = Clock::now();
         }
+        if (!marked && options.markWhen && options.markWhen(ReadFileBytes(outPath)))
+            marked = Clock::now();
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

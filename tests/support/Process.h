@@ -13,6 +13,7 @@ struct ProcessResult {
     std::string out;   // standard output
     std::string err;   // standard error
     double secondsFromSignalToExit = -1; // when a signal was sent
+    double secondsFromMarkToExit = -1;   // when the mark was seen
 };
 
 struct ProcessOptions {
@@ -22,6 +23,12 @@ struct ProcessOptions {
     std::function<bool(const std::string& out)> interruptWhen;
     int signal = SIGINT;
     std::string input; // standard input (empty: /dev/null)
+    // Asked with the standard output so far while the program runs; the time from its first
+    // yes to the program's end is measured.
+    std::function<bool(const std::string& out)> markWhen;
+    // "NAME=value" entries that the program gets on top of (or in place of) this process's
+    // environment.
+    std::vector<std::string> environment;
 };
 
 // Runs `program` with `args`, waits for it and returns its exit code and output. The child is
