@@ -3,6 +3,8 @@
 // within one program) that lock the same file take turns. The lock goes with the open file, so
 // a program that dies lets go of it; the lock file itself stays, empty.
 
+#include "platform/LockedFile.h"
+
 #include <chrono>
 #include <string>
 
@@ -13,16 +15,12 @@ public:
     // Opens `path`, creating it readable by the user alone when it is missing, and waits up to
     // `patience` for the lock.
     FileLock(const std::string& path, std::chrono::milliseconds patience);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
 
     // False when the file could not be opened or another holder kept it beyond the patience.
-    bool held() const { return held_; }
+    bool held() const { return file_.isOpen(); }
 
 private:
-    int fd_ = -1;
-    bool held_ = false;
+    platform::LockedFile file_;
 };
 
 } // namespace app

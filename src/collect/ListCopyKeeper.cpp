@@ -52,12 +52,12 @@ PreviousSession ListCopyKeeper::begin() {
     // The data folder, made for the user alone when it is new.
     app::CreateFolders(directory_);
     switch (session_.open(ListSessionPath(directory_))) {
-    case app::LockedFile::Opening::Locked:
+    case platform::LockedFile::Opening::Locked:
         break;
-    case app::LockedFile::Opening::Busy:
+    case platform::LockedFile::Opening::Busy:
         previous.end = PreviousSession::End::OtherWindow;
         return previous;
-    case app::LockedFile::Opening::Failed:
+    case platform::LockedFile::Opening::Failed:
         previous.end = PreviousSession::End::NoDataFolder;
         return previous;
     }

@@ -13,9 +13,9 @@
 // session ended uncleanly. Finding it locked means another window of the program runs now; this
 // one then keeps no copy.
 
-#include "app/LockedFile.h"
 #include "collect/ListCopy.h"
 #include "collect/ProductList.h"
+#include "platform/LockedFile.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -97,7 +97,7 @@ private:
     ListCopyHost& host_;
     const std::string directory_;
     const std::chrono::milliseconds delay_;
-    app::LockedFile session_;
+    platform::LockedFile session_;
     bool keeping_ = false;   // this window keeps the copy
     bool scheduled_ = false; // a save waits for its moment
     // Tasks handed to the host check it before they touch the keeper.

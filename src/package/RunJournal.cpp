@@ -108,12 +108,12 @@ void RunJournal::open(const std::string& packagePath, int packageType) {
 
     auto take = [&] {
         switch (file_.open(native)) {
-        case app::LockedFile::Opening::Locked:
+        case platform::LockedFile::Opening::Locked:
             return true;
-        case app::LockedFile::Opening::Busy:
+        case platform::LockedFile::Opening::Busy:
             state_ = State::Busy;
             return false;
-        case app::LockedFile::Opening::Failed:
+        case platform::LockedFile::Opening::Failed:
             break;
         }
         state_ = State::Unavailable;

@@ -11,7 +11,7 @@
 // A file in its place that is damaged, not ours, or of another package path or type is never
 // read as a journal: it is renamed and a new journal begun.
 
-#include "app/LockedFile.h"
+#include "platform/LockedFile.h"
 
 #include <mutex>
 #include <string>
@@ -101,7 +101,7 @@ private:
     std::string setAsidePath_;
     std::string header_;
     std::vector<JournalEntry> entries_;
-    app::LockedFile file_;
+    platform::LockedFile file_;
     std::size_t wholeLength_ = 0; // bytes of whole records in the file
     bool writeFailed_ = false;
 };

@@ -3,7 +3,7 @@
 // locked file that holds a journal or a session.
 
 #include "app/RecordFile.h"
-#include "app/LockedFile.h"
+#include "platform/LockedFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -114,8 +114,8 @@ TEST(LockedFile, OneHolderAtATimeAndTheFileIsTheUsersAlone) {
     TempDir dir;
     const std::string path = dir.file("session");
     const mode_t previousMask = umask(0);
-    app::LockedFile first;
-    ASSERT_EQ(first.open(path), app::LockedFile::Opening::Locked);
+    platform::LockedFile first;
+    ASSERT_EQ(first.open(path), platform::LockedFile::Opening::Locked);
     umask(previousMask);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -123,18 +123,19 @@ TEST(LockedFile, OneHolderAtATimeAndTheFileIsTheUsersAlone) {
     EXPECT_TRUE(first.append("abc"));
     EXPECT_TRUE(first.append("def"));
 
-    app::LockedFile second;
-    EXPECT_EQ(second.open(path), app::LockedFile::Opening::Busy);
+    platform::LockedFile second;
+    EXPECT_EQ(second.open(path), platform::LockedFile::Opening::Busy);
     EXPECT_FALSE(second.isOpen());
 
     // The lock goes with the holder; the bytes stay.
     first.close();
-    ASSERT_EQ(second.open(path), app::LockedFile::Opening::Locked);
+    ASSERT_EQ(second.open(path), platform::LockedFile::Opening::Locked);
     EXPECT_EQ(second.readAll(), "abcdef");
     EXPECT_TRUE(second.truncate(2));
     EXPECT_EQ(second.readAll(), "ab");
     second.remove();
     EXPECT_FALSE(std::filesystem::exists(path));
 
-    EXPECT_EQ(first.open(dir.file("missing-folder/session")), app::LockedFile::Opening::Failed);
+    EXPECT_EQ(first.open(dir.file("missing-folder/session")),
+              platform::LockedFile::Opening::Failed);
 }

@@ -1,4 +1,4 @@
-#include "app/LockedFile.h"
+#include "platform/LockedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace app {
+namespace platform {
 namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -43,17 +43,23 @@ int OpenOrCreate(const std::string& path, bool& created) {
 
 } // namespace
 
+namespace {
+int Fd(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+} // namespace
+
 LockedFile::~LockedFile() {
     close();
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     if (this != &other) {
         close();
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::exchange(other.handle_, kNoHandle);
         path_ = std::move(other.path_);
     }
     return *this;
@@ -80,7 +86,7 @@ LockedFile::Opening LockedFile::open(const std::string& path) {
                 fchmod(fd, 0600); // whatever the file-creation mask took away
                 SyncFolderOf(path);
             }
-            fd_ = fd;
+            handle_ = fd;
             path_ = path;
             return Opening::Locked;
         }
@@ -90,13 +96,14 @@ LockedFile::Opening LockedFile::open(const std::string& path) {
 }
 
 std::optional<std::string> LockedFile::readAll() const {
-    if (fd_ < 0)
+    if (!isOpen())
         return std::nullopt;
+    const int fd = Fd(handle_);
     std::string bytes;
     char buffer[65536];
     off_t offset = 0;
     for (;;) {
-        const ssize_t n = pread(fd_, buffer, sizeof buffer, offset);
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -109,38 +116,41 @@ std::optional<std::string> LockedFile::readAll() const {
 }
 
 bool LockedFile::append(std::string_view bytes) {
-    if (fd_ < 0)
+    if (!isOpen())
         return false;
+    const int fd = Fd(handle_);
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         written += static_cast<std::size_t>(n);
     }
-    return fdatasync(fd_) == 0;
+    return fdatasync(fd) == 0;
 }
 
 bool LockedFile::truncate(std::size_t size) {
-    return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0 && fdatasync(fd_) == 0;
+    return isOpen() && ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0 &&
+           fdatasync(Fd(handle_)) == 0;
 }
 
 void LockedFile::remove() {
-    if (fd_ < 0)
+    if (!isOpen())
         return;
+    const int fd = Fd(handle_);
     // Only while the name still is this file.
     struct stat opened, named;
-    if (fstat(fd_, &opened) == 0 && lstat(path_.c_str(), &named) == 0 && SameFile(opened, named))
+    if (fstat(fd, &opened) == 0 && lstat(path_.c_str(), &named) == 0 && SameFile(opened, named))
         unlink(path_.c_str());
     close();
 }
 
 void LockedFile::close() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    if (isOpen())
+        ::close(Fd(handle_));
+    handle_ = kNoHandle;
 }
 
-} // namespace app
+} // namespace platform

@@ -5,11 +5,12 @@
 // free again at once. A file this creates is made for the user alone.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace platform {
 
 class LockedFile {
 public:
@@ -28,7 +29,7 @@ public:
 
     // Opens `path`, creating it (empty) when it is missing, and takes its lock without waiting.
     Opening open(const std::string& path);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != kNoHandle; }
     const std::string& path() const { return path_; }
 
     // The whole file as it is now; nothing when it cannot be read.
@@ -44,8 +45,9 @@ public:
     void close();
 
 private:
-    int fd_ = -1;
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle; // a file descriptor, or a Windows file handle
     std::string path_;
 };
 
-} // namespace app
+} // namespace platform
