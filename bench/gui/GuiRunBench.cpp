@@ -3,7 +3,8 @@
 // package path set, 开始 clicked, the run waited for. Prints, one "name: value" a line, the
 // run's wall time; the gaps between the ticks of a 10 ms heartbeat on the user-interface
 // thread (the longest, those of 50 ms or more, and how many of them hold the periodic memory
-// trim); the peak resident memory of this process; the lines the operation log gained (also
+// trim); the peak resident memory of this process, and of it with its child processes (the
+// browser engine's helpers, if any run); the lines the operation log gained (also
 // written to PROGRAM_DIR/gui-log.txt). Runs on the offscreen platform unless QT_QPA_PLATFORM
 // says otherwise. The marketplace is whatever PROGRAM_DIR/options/options.ini names (a
 // simulator in its own process, so that its memory is not counted here).
@@ -13,6 +14,7 @@
 // Exit status: 0 the run ended with its package written; 1 it did not (the reason on standard
 // error); 2 bad arguments.
 
+#include "ProcessMemory.h"
 #include "collect/ListFile.h"
 #include "gui/CollectPage.h"
 #include "gui/CollectionHost.h"
@@ -232,6 +234,10 @@ int RunThroughWindow(gui::MainWindow& window, gui::PackageRunHost& runs,
     std::printf("gui click ms: %.1f\n", clickMs);
     std::printf("gui resident before run MB: %.1f\n", residentBefore);
     std::printf("gui peak resident MB: %.1f\n", PeakResidentMegabytes());
+    // The helpers' peaks are those of the processes alive at the end of the run.
+    const bench::TreeMemory tree = bench::MemoryOfTree(::getpid());
+    std::printf("gui peak resident in all MB: %.1f\n", bench::Megabytes(tree.peakInAllKb()));
+    std::printf("gui helper processes: %d\n", tree.helperCount);
     std::printf("gui log lines: %d\n", logLines);
     std::printf("gui products left: %zu\n", window.productList().count());
     std::printf("gui status: %s\n", statusText.c_str());
