@@ -56,6 +56,21 @@ public:
     std::string browserPageFetch(const std::string& address);
 
 private:
+    // A page as browserPageFetch read it, and whether it is the document the hidden browser
+    // holds, which the browser can write in its other form too.
+    struct FetchedPage {
+        std::string bytes;
+        bool inBrowser = false;
+    };
+    FetchedPage fetchPage(const std::string& address);
+    // The page text of the document the browser holds, in its other form; empty when none.
+    std::string otherForm();
+    // The page text of `address` as the direct fetch gets it.
+    std::string directPage(const std::string& address);
+    // The products of a listing page; when the patterns find no link in the browser's
+    // serialisation, the other form of the same document is searched.
+    ListingExtract extractListing(const FetchedPage& page);
+
     void addSingleProduct(const std::string& address);
     void addShop(const std::string& address);
     void addCategory(const std::string& address);

@@ -18,15 +18,14 @@ void Collector::crawlListing(int threadNumber) {
     // waited for a page rewrites it.
     while (crawl_.pagesRead < crawl_.pageTotal && !cancelled()) {
         const long long number = ++crawl_.pagesRead;
-        const std::string page =
-            text::PageText(browserPageFetch(ListingPageAddress(mode_, crawl_, number)));
+        const FetchedPage page = fetchPage(ListingPageAddress(mode_, crawl_, number));
         pumpEvents();
         if (cancelled())
             break;
         log(thread + kReading + std::to_string(number) + " /" + std::to_string(crawl_.pageTotal) +
             kPage);
 
-        ListingExtract extract = extractOffWindow(std::string(CutAtPager(page)));
+        ListingExtract extract = extractListing(page);
         if (cancelled())
             break;
         // One append for the whole page: a view follows the list with one change per page.
@@ -38,6 +37,17 @@ void Collector::crawlListing(int threadNumber) {
             log(kDone + std::to_string(list_.count()) + kDoneEnd);
         pumpEvents();
     }
+}
+
+ListingExtract Collector::extractListing(const FetchedPage& page) {
+    ListingExtract extract = extractOffWindow(std::string(CutAtPager(text::PageText(page.bytes))));
+    if (extract.linkMatches > 0 || !page.inBrowser || cancelled())
+        return extract;
+    const std::string other = otherForm();
+    if (other.empty())
+        return extract;
+    ListingExtract again = extractOffWindow(std::string(CutAtPager(other)));
+    return again.linkMatches > 0 ? again : extract;
 }
 
 } // namespace collect
