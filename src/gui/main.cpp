@@ -7,6 +7,7 @@
 #include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
+#include "gui/browser/BrowserProfile.h"
 #include "gui/browser/HiddenPageView.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "net/CookieStore.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     gui::PrepareWebEngine();
 
     QApplication application(argc, argv);
+    // The browser engine starts on first need; its profile goes after the window's pages and
+    // before the engine shuts down with the application.
+    gui::BrowserProfileScope browserProfile;
     // The main window hides into the notification area; only the exit question ends the
     // program.
     QApplication::setQuitOnLastWindowClosed(false);

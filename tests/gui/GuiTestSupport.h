@@ -6,6 +6,7 @@
 #include "gui/MainWindow.h"
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
+#include "gui/browser/BrowserProfile.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/MessageBox.h"
@@ -90,12 +91,14 @@ public:
 
 } // namespace gui_tests
 
-// QTEST_MAIN with the program's set-up before the application.
+// QTEST_MAIN with the program's set-up before the application, and the browser profile's life
+// around the tests' (their pages go first).
 #define TALLOWMERE_GUI_TEST_MAIN(TestClass)                                                        \
     int main(int argc, char** argv) {                                                              \
         gui_tests::PrepareApplication();                                                           \
         QApplication application(argc, argv);                                                      \
         application.setAttribute(Qt::AA_Use96Dpi, true);                                           \
+        gui::BrowserProfileScope profile;                                                          \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
