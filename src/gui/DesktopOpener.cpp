@@ -19,6 +19,14 @@ void OpenWithDesktop(const QUrl& url) {
         QDesktopServices::openUrl(url);
 }
 
+bool OpenWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    OpenWithDesktop(url);
+    return true;
+}
+
 void SetDesktopOpenerForTests(std::function<void(const QUrl&)> opener) {
     TestOpener() = std::move(opener);
 }
