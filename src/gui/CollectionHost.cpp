@@ -19,7 +19,14 @@ CollectionHost::CollectionHost(MainWindow& window, collect::HiddenBrowser* brows
 }
 
 void CollectionHost::openLogin() {
+    // One login window at a time: the second click of a double click finds it open.
+    if (login_) {
+        login_->raise();
+        login_->activateWindow();
+        return;
+    }
     LoginBrowserWindow login(window_.context().server.loginHost, &window_);
+    login_ = &login;
     login.exec();
 }
 
