@@ -34,14 +34,15 @@ void Collector::showRowCount() {
         host_.countView->showRowCount(list_.count());
 }
 
-ListingExtract Collector::extractOffWindow(const std::string& page) {
+ListingExtract Collector::extractOffWindow(const std::string& page,
+                                           std::optional<ListingFormat> before) {
     if (!host_.pump)
-        return extractor_->extract(page);
+        return extractor_->extract(page, before);
     // A hostile page can keep the patterns busy for many seconds: the search runs on a thread
     // of its own while the window stays alive. A cancelled collection stops waiting for it; the
     // thread finishes on its own copies.
     std::packaged_task<ListingExtract()> search(
-        [extractor = extractor_, page]() { return extractor->extract(page); });
+        [extractor = extractor_, page, before]() { return extractor->extract(page, before); });
     std::future<ListingExtract> result = search.get_future();
     std::thread(std::move(search)).detach();
     constexpr std::chrono::milliseconds kPumpInterval(15);

@@ -67,8 +67,10 @@ private:
     std::string otherForm();
     // The page text of `address` as the direct fetch gets it.
     std::string directPage(const std::string& address);
-    // The products of a listing page; when the patterns find no link in the browser's
-    // serialisation, the other form of the same document is searched.
+    // The products of a listing page. Of a page the browser holds, in the first layout whose
+    // links are found in either of its serialised forms, the browser's own form first: a
+    // layout's patterns are written against one form, and a later layout's may find something
+    // meaningless in the other.
     ListingExtract extractListing(const FetchedPage& page);
 
     void addSingleProduct(const std::string& address);
@@ -79,7 +81,8 @@ private:
     void pumpEvents();
     void showRowCount();
     bool cancelled() const;
-    ListingExtract extractOffWindow(const std::string& page);
+    ListingExtract extractOffWindow(const std::string& page,
+                                    std::optional<ListingFormat> before = std::nullopt);
 
     ProductList& list_;
     CollectHost host_;

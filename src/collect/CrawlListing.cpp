@@ -41,13 +41,16 @@ void Collector::crawlListing(int threadNumber) {
 
 ListingExtract Collector::extractListing(const FetchedPage& page) {
     ListingExtract extract = extractOffWindow(std::string(CutAtPager(text::PageText(page.bytes))));
-    if (extract.linkMatches > 0 || !page.inBrowser || cancelled())
+    const bool found = extract.linkMatches > 0;
+    // No layout comes before the first.
+    if (!page.inBrowser || cancelled() || (found && extract.format == ListingFormat::Ordinary))
         return extract;
     const std::string other = otherForm();
     if (other.empty())
         return extract;
-    ListingExtract again = extractOffWindow(std::string(CutAtPager(other)));
-    return again.linkMatches > 0 ? again : extract;
+    ListingExtract earlier = extractOffWindow(std::string(CutAtPager(other)),
+                                              found ? std::optional(extract.format) : std::nullopt);
+    return earlier.linkMatches > 0 ? earlier : extract;
 }
 
 } // namespace collect

@@ -195,20 +195,36 @@ TEST_F(BrowserPageFetchTest, CountsLostInOneFormAreReadInTheOtherThenInTheDirect
     }
 }
 
-TEST_F(BrowserPageFetchTest, ListingPatternsThatFindNothingTryTheOtherForm) {
+TEST_F(BrowserPageFetchTest, ListingsTakeTheFirstLayoutFoundInEitherForm) {
     const std::vector<fixtures::Product> products = {{"101", "裙子", "9.50"}, {"102", "T恤", ""}};
-    // The 店铺街 layout as its patterns read it, and in the other form, which they do not.
-    const std::string read = fixtures::ShopStreetPage(products);
-    std::string unread = read;
+    const std::vector<fixtures::Product> others = {{"201", "鞋", "3.00"}};
+    // The 店铺街 layout as its patterns read it, and without its quotes, which they do not.
+    const std::string street = fixtures::ShopStreetPage(products);
+    std::string unread = street;
     for (std::size_t at = unread.find('"'); at != std::string::npos; at = unread.find('"', at))
         unread.erase(at, 1);
     const struct {
         const char* what;
         std::string own, other;
-        int otherReads;
+        std::vector<std::string> ids;
+        int otherReads; // by the crawl's one page
     } cases[] = {
-        {"found in its own form", read, unread, 0},
-        {"found in the other form", unread, read, 1},
+        {"普通 in its own form: nothing comes before it",
+         fixtures::OrdinaryPage(products),
+         "",
+         {"101", "102"},
+         0},
+        {"店铺街 in its own form, nothing before it in the other",
+         street,
+         unread,
+         {"101", "102"},
+         1},
+        {"nothing in its own form", unread, street, {"101", "102"}, 1},
+        {"an earlier layout in the other form",
+         fixtures::ShopStreetPage(others),
+         fixtures::OrdinaryPage(products),
+         {"101", "102"},
+         1},
     };
     for (const auto& c : cases) {
         browser = ScriptedBrowser();
@@ -218,11 +234,12 @@ TEST_F(BrowserPageFetchTest, ListingPatternsThatFindNothingTryTheOtherForm) {
         Collector collecting = collector(&browser);
         collecting.setMode(CollectionMode::Shop);
         collecting.addToList("http://shop/");
-        ASSERT_EQ(list.count(), 2u) << c.what;
-        EXPECT_EQ(list.cell(0, 3), "101") << c.what;
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < list.count(); ++i)
+            ids.push_back(list.cell(i, 3));
+        EXPECT_EQ(ids, c.ids) << c.what;
         EXPECT_EQ(list.cell(0, 1), "9.50") << c.what;
-        EXPECT_EQ(list.cell(1, 3), "102") << c.what;
-        // The first page's counts are missing in both forms and come from the direct fetch.
+        // The first page's counts are missing in both forms and read once in the other.
         EXPECT_EQ(browser.otherReads, 1 + c.otherReads) << c.what;
     }
 }
