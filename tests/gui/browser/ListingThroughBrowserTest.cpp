@@ -126,9 +126,9 @@ private slots:
         for (const auto& c : collections) {
             const Outcome direct = collect(c.mode, c.address, false);
             const Outcome browsed = collect(c.mode, c.address, true);
-            QVERIFY2(view_.page() == nullptr, "the page is given back after the collection");
             QCOMPARE(Printable(browsed.lines), Printable(direct.lines));
             QCOMPARE(browsed.rows, direct.rows);
+            QVERIFY2(view_.page() == nullptr, "the page is given back after the collection");
             // 新天猫 items without "&" after the identifier are not listed, by either.
             if (layout != PageLayout::NewTmall)
                 QCOMPARE(direct.rows.size(), c.rows);
