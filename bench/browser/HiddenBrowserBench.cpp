@@ -161,11 +161,11 @@ int main(int argc, char** argv) {
             std::printf("%-34s serialise = script %.1f ms + conversion to GBK %.1f ms\n", "",
                         Median(f.script), Median(f.toGbk));
         }
-        for (pid_t pid : bench::Descendants(::getpid())) {
+        for (pid_t pid : testing_support::DescendantProcesses(::getpid())) {
             const long peak = bench::MemoryOf(pid).peakResidentKb;
             helpers += peak;
             std::printf("helper process %d (%s): peak %ld KB\n", static_cast<int>(pid),
-                        bench::HelperKind(pid).c_str(), peak);
+                        testing_support::HelperKind(pid).c_str(), peak);
         }
     }
     std::printf(

@@ -1,11 +1,11 @@
 #pragma once
 // Memory figures of a process and of the processes it started, read from /proc, for the
 // benchmarks that measure what the windowed program costs beside its browser engine's helper
-// processes. Linux only; a figure that cannot be read is 0.
+// processes (listed by support/ProcessTree.h). Linux only; a figure that cannot be read is 0.
 
-#include <string>
+#include "support/ProcessTree.h"
+
 #include <sys/types.h>
-#include <vector>
 
 namespace bench {
 
@@ -18,13 +18,6 @@ struct Memory {
 };
 
 Memory MemoryOf(pid_t pid);
-
-// The processes below `pid` (children, grandchildren, ...).
-std::vector<pid_t> Descendants(pid_t pid);
-
-// The helper kind a browser engine process names on its command line ("renderer", "zygote",
-// "utility", "gpu-process"...), or "?" when it names none.
-std::string HelperKind(pid_t pid);
 
 struct TreeMemory {
     Memory program;

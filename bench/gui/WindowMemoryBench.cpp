@@ -89,8 +89,8 @@ void PrintMemory(const char* stage) {
     std::printf("%s in all proportional MB: %.1f\n", stage,
                 bench::Megabytes(tree.proportionalInAllKb()));
     std::string kinds;
-    for (pid_t helper : bench::Descendants(::getpid()))
-        kinds += (kinds.empty() ? "" : " ") + bench::HelperKind(helper);
+    for (pid_t helper : testing_support::DescendantProcesses(::getpid()))
+        kinds += (kinds.empty() ? "" : " ") + testing_support::HelperKind(helper);
     std::printf("%s helper processes: %d%s%s\n", stage, tree.helperCount, kinds.empty() ? "" : " ",
                 kinds.c_str());
     std::fflush(stdout);
