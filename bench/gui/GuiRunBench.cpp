@@ -24,6 +24,7 @@
 #include "gui/ProgramContext.h"
 #include "gui/QtText.h"
 #include "gui/Startup.h"
+#include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/TrayIcon.h"
 #include "net/CurlGlobal.h"
@@ -269,9 +270,7 @@ int main(int argc, char** argv) {
     // application exists.
     net::EnsureCurlReady();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    gui::PrepareWebEngine();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -11,7 +11,8 @@
 # The CLI's wall time is its whole process (start-up is a few tens of milliseconds); the
 # windowed program's runs from the click on 开始 to the end of the run. A missed goal is
 # printed, not failed; the script fails when a run itself fails. BUILD_DIR (default
-# build-guibench) is the build folder; KEEP_WORK=1 keeps the work folder and names it.
+# build-guibench) is the build folder, BUILD_TYPE (default Release) its build type; KEEP_WORK=1
+# keeps the work folder and names it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 products=${1:-1000}
@@ -19,7 +20,7 @@ latency=${2:-20}
 build=${BUILD_DIR:-build-guibench}
 
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_BUILD_BENCHMARKS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DTALLOWMERE_BUILD_BENCHMARKS=ON \
     -DTALLOWMERE_BUILD_GUI=ON >/dev/null
 cmake --build "$build" --target tallowmere-simulator tallowmere-cli gui_run_bench -- -j2 >/dev/null
 

@@ -8,17 +8,18 @@
 # main window and the resident memory of the program and of the program with all its child
 # processes (the browser engine's helpers): idle, right after a shop collection through the
 # hidden page loader, and 30 seconds after it. Then the package run of PRODUCTS products
-# (default 1000) of gui-vs-cli.sh on the same display. The goals are printed beside the
-# figures; a missed goal is printed, not failed. "In all" is the sum of the resident memory of
-# the processes; the proportional figure (shared pages divided among the processes that share
-# them) follows it in parentheses. BUILD_DIR (default build-guibench) is the build folder.
+# (default 1000; 0 leaves it out) of gui-vs-cli.sh on the same display. The goals are printed
+# beside the figures; a missed goal is printed, not failed. "In all" is the sum of the resident
+# memory of the processes; the proportional figure (shared pages divided among the processes
+# that share them) follows it in parentheses. BUILD_DIR (default build-guibench) is the build
+# folder, BUILD_TYPE (default Release) its build type.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 products=${1:-1000}
 build=${BUILD_DIR:-build-guibench}
 
 command -v Xvfb >/dev/null || { echo "needs Xvfb (package xvfb)" >&2; exit 1; }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_BUILD_BENCHMARKS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DTALLOWMERE_BUILD_BENCHMARKS=ON \
     -DTALLOWMERE_BUILD_GUI=ON >/dev/null
 cmake --build "$build" --target tallowmere-simulator window_memory_bench -- -j2 >/dev/null
 
@@ -87,9 +88,9 @@ awk -v dir="$work" 'function figure(run, name,    line, file) {
             run = i == 1 ? "defaults" : "news";
             print (i == 1 ? "Default settings (the program'"'"'s own start and help pages)" \
                           : "news_page set to a page of the simulator");
-            visible = figure(run, "visible after s");
-            idle = figure(run, "idle in all resident MB");
-            later = figure(run, "later in all resident MB");
+            visible = figure(run, "visible after s") + 0;
+            idle = figure(run, "idle in all resident MB") + 0;
+            later = figure(run, "later in all resident MB") + 0;
             printf "  visible after      %.2f s", visible;
             if (i == 1) printf "   (goal <= 1.5 s: %s)", verdict(visible <= 1.5);
             printf "\n";
@@ -104,6 +105,7 @@ awk -v dir="$work" 'function figure(run, name,    line, file) {
         }
     }'
 
+[[ $products -gt 0 ]] || exit 0
 echo "Package run of $products products through the window (gui-vs-cli.sh, same display):"
 kill -INT "$simulator_pid" 2>/dev/null || true
 wait "$simulator_pid" 2>/dev/null || true

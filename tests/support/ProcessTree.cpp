@@ -61,7 +61,14 @@ std::string HelperKind(pid_t pid) {
     const std::size_t type = arguments.find("--type=");
     if (type == std::string::npos)
         return "?";
-    return arguments.substr(type + 7, arguments.find('\0', type) - type - 7);
+    const std::string kind = arguments.substr(type + 7, arguments.find('\0', type) - type - 7);
+    // A page process is forked from the zygote and keeps its command line.
+    char state = 0;
+    long parent = 0;
+    if (kind == "zygote" && ReadStat(pid, state, parent) &&
+        HelperKind(static_cast<pid_t>(parent)) == "zygote")
+        return "renderer";
+    return kind;
 }
 
 bool ProcessRuns(pid_t pid) {

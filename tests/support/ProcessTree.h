@@ -11,8 +11,8 @@ namespace testing_support {
 // The living processes below `pid` (children, grandchildren, ...).
 std::vector<pid_t> DescendantProcesses(pid_t pid);
 
-// The helper kind a browser engine process names on its command line ("renderer", "zygote",
-// "utility", ...), or "?" when it names none.
+// The helper kind of a browser engine process: what it names on its command line ("zygote",
+// "utility", ...), "renderer" for a page process forked from the zygote, "?" for none.
 std::string HelperKind(pid_t pid);
 
 // Whether process `pid` still runs (a zombie does not).
