@@ -14,6 +14,7 @@
 // Exit status: 0 the run ended with its package written; 1 it did not (the reason on standard
 // error); 2 bad arguments.
 
+#include "BenchProgram.h"
 #include "ProcessMemory.h"
 #include "collect/ListFile.h"
 #include "gui/CollectPage.h"
@@ -24,6 +25,7 @@
 #include "gui/ProgramContext.h"
 #include "gui/QtText.h"
 #include "gui/Startup.h"
+#include "gui/browser/BrowserProfile.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/TrayIcon.h"
@@ -272,22 +274,13 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     gui::PrepareWebEngine();
     QApplication application(argc, argv);
+    gui::BrowserProfileScope browserProfile;
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // A message box would wait for a click that never comes: each is printed instead.
-    gui::MessageBox::setTestHook([](const QString& text, const QString& title) {
-        std::fprintf(stderr, "message box: %s %s\n", title.toStdString().c_str(),
-                     text.toStdString().c_str());
-    });
-    // The offscreen platform has no notification area; the program would refuse to start.
-    gui::TrayIcon::setAvailableForTests(true);
+    bench::PrepareUnattendedWindow();
 
     int status = 0;
     {
-        gui::ProgramContext context;
-        context.places = app::DecideFilePlaces(programDirectory, true, {});
-        context.server = settings::LoadServerSettings(context.places.optionsPath);
-        gui::MainWindow window(context);
+        gui::MainWindow window(bench::ProgramContextIn(programDirectory));
         new gui::CollectionHost(window);
         auto* runs = new gui::PackageRunHost(window);
         // Started as the program starts, the binding to one processor included; only the

@@ -14,6 +14,7 @@
 // Exit status: 0 done; 1 the program did not start or the collection listed nothing; 2 bad
 // arguments.
 
+#include "BenchProgram.h"
 #include "ProcessMemory.h"
 #include "gui/AddressBox.h"
 #include "gui/CollectPage.h"
@@ -22,6 +23,7 @@
 #include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
+#include "gui/browser/BrowserProfile.h"
 #include "gui/browser/HiddenPageView.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/MessageBox.h"
@@ -129,20 +131,13 @@ int main(int argc, char** argv) {
     net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
     gui::PrepareWebEngine();
     QApplication application(argc, argv);
+    gui::BrowserProfileScope browserProfile;
     QApplication::setQuitOnLastWindowClosed(false);
-    gui::MessageBox::setTestHook([](const QString& text, const QString& title) {
-        std::fprintf(stderr, "message box: %s %s\n", title.toStdString().c_str(),
-                     text.toStdString().c_str());
-    });
-    // A virtual display has no notification area unless one is started.
-    gui::TrayIcon::setAvailableForTests(true);
+    bench::PrepareUnattendedWindow();
 
     int status = 0;
     {
-        gui::ProgramContext context;
-        context.places = app::DecideFilePlaces(programDirectory, true, {});
-        context.server = settings::LoadServerSettings(context.places.optionsPath);
-        gui::MainWindow window(context);
+        gui::MainWindow window(bench::ProgramContextIn(programDirectory));
         auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
         new gui::PackageRunHost(window);
         FirstPaint firstPaint;
