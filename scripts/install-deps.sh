@@ -8,7 +8,8 @@ packages=(
     libssl-dev libcurl4-openssl-dev libboost-regex-dev libpugixml-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev time
     qt6-base-dev qt6-webengine-dev libxlsxwriter-dev python3-openpyxl fonts-wqy-microhei
-    xvfb xauth trayer
+    qt6-translations-l10n xvfb xauth trayer xdotool procps
+    dpkg-dev lintian desktop-file-utils appstream g++-mingw-w64-x86-64-posix
 )
 
 # One query for all of them; a package dpkg does not know is missing too. No version is pinned:

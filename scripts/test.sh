@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the plain build (benchmarks are built too, so they
-# keep compiling), the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# package-run tests under ThreadSanitizer, and a short fuzzing run over the seed corpora.
+# keep compiling); from that build the Debian package, its lints and the installed program's
+# test, and the Windows compile check of the engine and tallowmere-cli; the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the package-run tests under ThreadSanitizer,
+# and a short fuzzing run over the seed corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +18,14 @@ trap 'rm -f "$summary"' EXIT
 echo "== Build and test (RelWithDebInfo)"
 scripts/build.sh build -DTALLOWMERE_BUILD_BENCHMARKS=ON
 ctest --test-dir build --output-on-failure --timeout "$timeout" -j"$jobs" | tee -a "$summary"
+
+echo "== The Debian package: built, linted, tested as installed"
+deb=$(scripts/package.sh build)
+scripts/lint-package.sh "$deb"
+tests/installed/test-installed.sh "$deb"
+
+echo "== The engine and tallowmere-cli compiled for Windows (mingw-w64, no link)"
+scripts/windows-check.sh build
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=address

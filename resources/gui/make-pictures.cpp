@@ -336,11 +336,13 @@ QImage Splash() {
     return image;
 }
 
-// The program and tray icon: a parcel on the badge, large enough to scale down to 16 pixels.
-QImage ProgramIcon() {
-    QImage image = Blank(128, 128);
+// The program and tray icon: a parcel on the badge, drawn at 128 pixels and scaled as a drawing
+// (not as pixels) to `size`, for the desktop's icon theme.
+QImage ProgramIcon(int size = 128) {
+    QImage image = Blank(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 128.0, size / 128.0);
     Badge(p, QRectF(4, 4, 120, 120), 26);
     Parcel(p, QRectF(14, 12, 100, 100));
     return image;
@@ -376,6 +378,10 @@ int main(int argc, char** argv) {
 
     ok &= Save(Splash(), dir, QStringLiteral("splash.png"));
     ok &= Save(ProgramIcon(), dir, QStringLiteral("icon.png"));
+    // The desktop's icon theme at its usual sizes (installed by the Debian package).
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        ok &= Save(ProgramIcon(size), dir,
+                   QStringLiteral("hicolor/%1x%1/apps/tallowmere.png").arg(size));
     ok &= Save(ExitQuestion(), dir, QStringLiteral("exit.png"));
     return ok ? 0 : 1;
 }

@@ -1,77 +1,40 @@
 #include "app/FilePlaces.h"
 
 #include "app/ProgramPaths.h"
+#include "platform/Folders.h"
+#include "text/Gbk.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 namespace app {
 namespace {
 
-// An environment variable that holds an absolute path; relative and empty values are ignored,
-// as the XDG rules ask.
-std::string AbsoluteVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat status {};
-    return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// XDG_DOCUMENTS_DIR from user-dirs.dirs: a line XDG_DOCUMENTS_DIR="$HOME/Documents" or an
-// absolute path. Empty when absent or in another form.
-std::string DocumentsFromUserDirs(const std::string& configHome, const std::string& home) {
-    std::ifstream file(configHome + "/user-dirs.dirs");
-    std::string line;
-    const std::string key = "XDG_DOCUMENTS_DIR=\"";
-    while (std::getline(file, line)) {
-        if (line.compare(0, key.size(), key) != 0)
-            continue;
-        const std::size_t end = line.find('"', key.size());
-        if (end == std::string::npos)
-            return {};
-        std::string value = line.substr(key.size(), end - key.size());
-        if (value.compare(0, 5, "$HOME") == 0)
-            value = home + value.substr(5);
-        // "$HOME/" alone means "no documents folder": the home folder itself.
-        while (value.size() > 1 && value.back() == '/')
-            value.pop_back();
-        return value.empty() || value[0] != '/' ? std::string() : value;
+// The folder itself when it exists, else its nearest parent that does: the folder a new file
+// there would be created in.
+std::string NearestExistingFolder(const std::string& folder) {
+    std::filesystem::path path(folder);
+    std::error_code error;
+    while (!path.empty() && !std::filesystem::exists(path, error)) {
+        if (path == path.parent_path())
+            break;
+        path = path.parent_path();
     }
-    return {};
+    return path.string();
+}
+
+std::string ParentFolder(const std::string& file) {
+    return std::filesystem::path(file).parent_path().string();
 }
 
 } // namespace
 
 UserFolders CurrentUserFolders() {
-    UserFolders user;
-    user.home = AbsoluteVariable("HOME");
-    if (user.home.empty()) {
-        if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-            user.home = entry->pw_dir[0] == '/' ? entry->pw_dir : "";
-    }
-    const auto orUnderHome = [&](const char* variable, const char* below) {
-        std::string path = AbsoluteVariable(variable);
-        return !path.empty() || user.home.empty() ? path : user.home + below;
-    };
-    user.configHome = orUnderHome("XDG_CONFIG_HOME", "/.config");
-    user.dataHome = orUnderHome("XDG_DATA_HOME", "/.local/share");
-    user.cacheHome = orUnderHome("XDG_CACHE_HOME", "/.cache");
-    user.documents = DocumentsFromUserDirs(user.configHome, user.home);
-    if (user.documents.empty() && !user.home.empty())
-        user.documents = IsFolder(user.home + "/Documents") ? user.home + "/Documents" : user.home;
-    return user;
+    return platform::CurrentUserFolders();
 }
 
 bool IsPortableDirectory(const std::string& directory) {
-    if (directory == "/usr" || directory.compare(0, 5, "/usr/") == 0)
-        return false;
-    return access(directory.c_str(), W_OK) == 0;
+    return !platform::IsSystemProgramFolder(directory) && platform::MayWriteFolder(directory);
 }
 
 FilePlaces DecideFilePlaces(const std::string& programDirectory, bool portable,
@@ -88,8 +51,9 @@ FilePlaces DecideFilePlaces(const std::string& programDirectory, bool portable,
         places.packageDirectory = programDirectory;
         return places;
     }
-    if (user.home.empty() && (user.configHome.empty() || user.dataHome.empty())) {
-        places.problem = "no home folder is known for this user (HOME is not set)";
+    if (user.configHome.empty() || user.dataHome.empty() || user.cacheHome.empty() ||
+        (user.documents.empty() && user.home.empty())) {
+        places.homeKnown = false;
         return places;
     }
     places.optionsPath = user.configHome + "/tallowmere/options.ini";
@@ -102,6 +66,36 @@ FilePlaces DecideFilePlaces(const std::string& programDirectory, bool portable,
 FilePlaces CurrentFilePlaces() {
     const std::string directory = ProgramDirectory();
     return DecideFilePlaces(directory, IsPortableDirectory(directory), CurrentUserFolders());
+}
+
+std::string FilePlacesProblem(const FilePlaces& places) {
+    using namespace text::literals;
+    if (places.portable)
+        return {};
+    if (!places.homeKnown)
+        return "找不到当前用户的主文件夹（HOME 未设置），程序的设置和文件无法保存。"_gbk;
+    for (const std::string& folder :
+         {ParentFolder(places.optionsPath), places.dataDirectory,
+          ParentFolder(places.excelExportPath), places.packageDirectory}) {
+        // The folder itself, or the nearest of its parents that exists, where it would be made.
+        if (!platform::MayWriteFolder(NearestExistingFolder(folder)))
+            return "无法写入文件夹："_gbk + text::Utf8ToGbk(folder) +
+                   "\r\n程序的设置和文件无法保存到该处。"_gbk;
+    }
+    return {};
+}
+
+bool CreateFolders(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    const std::filesystem::path path(folder);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return true;
+    if (path.has_parent_path() && path.parent_path() != path &&
+        !CreateFolders(path.parent_path().string()))
+        return false;
+    return platform::CreatePrivateFolder(folder);
 }
 
 } // namespace app

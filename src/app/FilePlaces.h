@@ -3,8 +3,8 @@
 //
 // A program whose folder the user may write (the build folder, a copied folder) is portable:
 // the options file, the Excel export and the default package path stay beside the executable.
-// An installed program (a folder the user cannot write, or one under /usr) keeps the same files
-// in the user's own folders, by the XDG rules:
+// An installed program (a folder the user cannot write, or a system program folder such as
+// /usr/bin) keeps the same files in the user's own folders, by the XDG rules:
 //
 //   what                    portable                      installed
 //   options file            <program>/options/options.ini $XDG_CONFIG_HOME/tallowmere/options.ini
@@ -13,7 +13,10 @@
 //   default package folder  <program>                     <documents>/Tallowmere
 //   cookie file             $XDG_DATA_HOME/tallowmere/cookies.txt in both
 //
-// Paths are native file-system paths (UTF-8 on Linux), never GBK texts.
+// An installed program never reads an options file left in its own folder: the user's file is
+// the only one. Paths are native file-system paths (UTF-8 on Linux), never GBK texts.
+
+#include "platform/UserFolders.h"
 
 #include <string>
 
@@ -27,24 +30,18 @@ struct FilePlaces {
     std::string excelExportPath;  // temp.xls
     std::string packageDirectory; // the folder of the default package path
     std::string cookieFilePath;   // the engine's cookie store on disk
-    std::string problem;          // why the user's folders cannot be used; empty when they can
+    bool homeKnown = true;        // false: an installed program has no user folders to use
 };
 
-// The user's folders as the environment gives them. Empty where unknown.
-struct UserFolders {
-    std::string home;       // $HOME when absolute, else the user database's home folder
-    std::string configHome; // $XDG_CONFIG_HOME when absolute, else <home>/.config
-    std::string dataHome;   // $XDG_DATA_HOME when absolute, else <home>/.local/share
-    std::string cacheHome;  // $XDG_CACHE_HOME when absolute, else <home>/.cache
-    std::string documents;  // XDG_DOCUMENTS_DIR of user-dirs.dirs, else <home>/Documents
-                            // when it exists, else <home>
-};
+// The user's folders as the environment gives them (platform/UserFolders.h).
+using platform::UserFolders;
 
 // Reads the environment and the user database.
 UserFolders CurrentUserFolders();
 
 // True when the program may keep its files in `directory`: the user may write it and it is not
-// a system folder (under /usr).
+// a system program folder. Root running /usr/bin/tallowmere may write /usr/bin, and still keeps
+// its files in its own folders.
 bool IsPortableDirectory(const std::string& directory);
 
 // The decision itself, pure, for tests.
@@ -53,5 +50,14 @@ FilePlaces DecideFilePlaces(const std::string& programDirectory, bool portable,
 
 // The places of the running program.
 FilePlaces CurrentFilePlaces();
+
+// Why an installed program cannot keep its files where `places` say (no home folder known, or a
+// folder it needs that the user may not write), as a message for the user (GBK); empty when it
+// can, and always for a portable program.
+std::string FilePlacesProblem(const FilePlaces& places);
+
+// Creates `folder` and its missing parents, the new ones for the user alone. True when the
+// folder exists afterwards.
+bool CreateFolders(const std::string& folder);
 
 } // namespace app

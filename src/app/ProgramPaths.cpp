@@ -1,16 +1,13 @@
 #include "app/ProgramPaths.h"
 
-#include <climits>
-#include <unistd.h>
+#include "platform/ProgramFile.h"
 
 namespace app {
 
 std::string ProgramDirectory() {
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
+    const std::string path = platform::RunningProgramPath();
+    if (path.empty())
         return ".";
-    std::string path(buffer, static_cast<std::size_t>(length));
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".")
                                                     : path.substr(0, slash);
@@ -21,6 +18,8 @@ std::string OptionsPath(std::string_view programDirectory) {
 }
 
 std::string DefaultPackagePath(std::string_view programDirectory, long long secondsSince0800) {
+    if (programDirectory.empty())
+        return {};
     return std::string(programDirectory) + "/aliT" + std::to_string(secondsSince0800) + ".csv";
 }
 

@@ -4,12 +4,27 @@
 
 namespace cli {
 
+namespace {
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
 bool CliArguments::parse(const std::vector<std::string>& args,
-                         const std::vector<std::string>& allowed, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); i += 2) {
+                         const std::vector<std::string>& allowed, std::string& error,
+                         const std::vector<std::string>& switches) {
+    std::size_t i = 0;
+    while (i < args.size()) {
         const std::string& name = args[i];
-        if (name.rfind("--", 0) != 0 ||
-            std::find(allowed.begin(), allowed.end(), name.substr(2)) == allowed.end()) {
+        const std::string bare = name.rfind("--", 0) == 0 ? name.substr(2) : std::string();
+        if (!bare.empty() && Contains(switches, bare)) {
+            switches_.insert(bare);
+            ++i;
+            continue;
+        }
+        if (bare.empty() || !Contains(allowed, bare)) {
             error = "unknown argument: " + name;
             return false;
         }
@@ -17,7 +32,8 @@ bool CliArguments::parse(const std::vector<std::string>& args,
             error = "missing value after " + name;
             return false;
         }
-        values_[name.substr(2)] = args[i + 1];
+        values_[bare] = args[i + 1];
+        i += 2;
     }
     return true;
 }

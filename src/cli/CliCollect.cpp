@@ -7,12 +7,13 @@
 // as it is); 4 the list file could not be written.
 
 #include "app/FilePlaces.h"
-#include "app/OperationLog.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/StdoutLog.h"
 #include "collect/Collector.h"
 #include "collect/ListFile.h"
 #include "collect/NetPageSource.h"
+#include "rules/RulesOptions.h"
 #include "settings/ServerSettings.h"
 #include "text/Gbk.h"
 
@@ -26,16 +27,6 @@ namespace {
 constexpr const char* kCollectUsage =
     "Usage: tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST "
     "[--options INI]\n";
-
-// Operation log lines on standard output, as UTF-8, as soon as they are written.
-class StdoutLog : public collect::LogSink {
-public:
-    void log(const std::string& message) override {
-        const std::string line = text::GbkToUtf8(app::LogLine(message));
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    }
-};
 
 void PrintMessage(const std::string& gbkMessage) {
     std::fprintf(stderr, "%s\n", text::GbkToUtf8(gbkMessage).c_str());
@@ -84,11 +75,14 @@ int RunCollectCommand(const std::vector<std::string>& args) {
     }
 
     StdoutLog log;
+    const rules::LoadedRules rules = rules::LoadRules(iniPath);
+    if (!rules.notice.empty())
+        log.log(rules.notice);
     collect::NetPageSource pages;
     collect::Collector collector(list, {log, pages}, settings::LoadServerSettings(iniPath));
-    collector.setMode(mode);
+    collector.setSkipDuplicates(rules.rules.skipDuplicates);
     const std::size_t rowsBefore = list.count();
-    collector.addToList(text::Utf8ToGbk(*address));
+    collector.addToList(mode, text::Utf8ToGbk(*address));
 
     // The collector only appends, so the new rows are the ones after the rows of the file.
     const std::vector<collect::ProductListRow>& rows = list.rows();

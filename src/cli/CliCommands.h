@@ -10,5 +10,6 @@ namespace cli {
 int RunPackageCommand(const std::vector<std::string>& args);
 int RunCollectCommand(const std::vector<std::string>& args);
 int RunExportExcelCommand(const std::vector<std::string>& args);
+int RunCredentialsCommand(const std::vector<std::string>& args);
 
 } // namespace cli

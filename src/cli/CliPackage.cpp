@@ -5,15 +5,21 @@
 // remaining list could not be written; 130 the run was interrupted before its package was
 // written (no package file; the pictures of finished products stay, the remaining list holds
 // every product).
+//
+// Ctrl-C (SIGINT) stops the run as the window's stop button does: its journal goes. SIGTERM (a
+// program or a system that ends) cuts the run short as a crash would: its journal stays, and
+// --resume continues the run later.
 
 #include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliRunHost.h"
+#include "cli/StdoutLog.h"
 #include "collect/ListFile.h"
 #include "package/Credentials.h"
 #include "package/PackageRun.h"
+#include "rules/RulesOptions.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
 #include "settings/ServerSettings.h"
@@ -30,10 +36,10 @@ namespace {
 
 using namespace text::literals;
 
-std::atomic<bool> interrupted{false};
+std::atomic<int> interruption{0}; // the signal that interrupted the run
 
-void Interrupt(int) {
-    interrupted = true;
+void Interrupt(int signal) {
+    interruption = signal;
 }
 
 int Fail(const std::string& message, int status) {
@@ -46,7 +52,7 @@ int Fail(const std::string& message, int status) {
 int RunPackageCommand(const std::vector<std::string>& args) {
     CliArguments arguments;
     std::string error;
-    if (!arguments.parse(args, {"list", "out", "options", "remaining"}, error))
+    if (!arguments.parse(args, {"list", "out", "options", "remaining"}, error, {"resume"}))
         return Fail(error, 2);
     const auto listPath = arguments.get("list");
     const auto outPath = arguments.get("out");
@@ -63,9 +69,18 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     settings::OptionsForm form;
     settings::ProgramOptions values;
     settings::LoadOptions(iniPath, form, values);
+    StdoutLog log;
+    const rules::LoadedRules rules = rules::LoadRules(iniPath);
+    if (!rules.notice.empty())
+        log.log(rules.notice);
 
+    // A product listed twice is fetched twice, as the window's list would, and the run's output
+    // stays as it always was; with 不重复添加 the repeats are left out and each says so.
     collect::ProductList list;
-    const collect::ListFileOutcome imported = collect::ImportListFile(list, *listPath);
+    const collect::DuplicateCheck duplicates = rules.rules.skipDuplicates
+                                                   ? collect::DuplicateCheck{true, &log}
+                                                   : collect::DuplicateCheck{};
+    const collect::ListFileOutcome imported = collect::ImportListFile(list, *listPath, duplicates);
     if (!imported.done)
         return Fail("cannot read the list file " + *listPath, 2);
 
@@ -81,25 +96,33 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     if (list.count() == 0)
         return Fail("the list " + *listPath + " holds no products; nothing to do", 2);
 
-    CliRunHost host;
-    auto runSettings = std::make_shared<package::RunSettings>(package::RunSettingsFromOptions(
-        form, values, packagePath, parts.saveDirectory + parts.packageBaseName));
+    CliRunHost host(arguments.has("resume"));
+    package::RunSettingsValues settingsValues = package::RunSettingsFromOptions(
+        form, values, packagePath, parts.saveDirectory + parts.packageBaseName);
+    settingsValues.rules = rules.rules;
+    auto runSettings = std::make_shared<package::RunSettings>(std::move(settingsValues));
     package::RunConfig config;
     config.credentials = credentials;
     config.gatewayHost = server.gateway;
     package::PackageRun run(list, host, runSettings, config);
 
-    interrupted = false;
+    interruption = 0;
     auto previousInt = std::signal(SIGINT, Interrupt);
     auto previousTerm = std::signal(SIGTERM, Interrupt);
     const bool started = run.start();
+    if (started && arguments.has("resume") && !host.askedToContinue())
+        std::fputs("no interrupted run of this package to continue: every product is fetched\n",
+                   stderr);
     // The main thread runs what the workers hand it until the run has ended or was stopped. A
     // stop aborts the transfers in flight, so it takes effect at once; a run that is already
     // writing its package cannot be stopped and is waited for.
     bool stopRequested = false;
     while (started && !host.ended() && run.isRunning()) {
-        if (interrupted && !stopRequested) {
-            run.stop();
+        if (interruption != 0 && !stopRequested) {
+            if (interruption == SIGTERM)
+                run.interrupt();
+            else
+                run.stop();
             stopRequested = true;
         }
         host.runPending(std::chrono::milliseconds(50));
@@ -117,7 +140,10 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     }
     const auto completion = host.completion();
     if (!completion)
-        return Fail("interrupted: no package was written", 130);
+        return Fail(interruption == SIGTERM ? "interrupted: no package was written; --resume "
+                                              "continues the run"
+                                            : "interrupted: no package was written",
+                    130);
     return completion->packageWritten ? 0 : 4;
 }
 

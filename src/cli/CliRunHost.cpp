@@ -25,4 +25,14 @@ void CliRunHost::openCompletionWindow(const package::CompletionCounts& counts) {
     completion_ = counts;
 }
 
+bool CliRunHost::continueInterruptedRun(const package::InterruptedRun& run) {
+    askedToContinue_ = true;
+    if (!resume_)
+        std::fprintf(stderr,
+                     "the journal of an interrupted run of this package holds %d finished "
+                     "products; starting afresh (--resume continues it)\n",
+                     run.finishedProducts);
+    return resume_;
+}
+
 } // namespace cli

@@ -1,12 +1,17 @@
 // tallowmere-cli: the headless front end, for scripted and scheduled runs.
 //
 //   tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]
+//                          [--resume]
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 //   tallowmere-cli export-excel --list LIST --out FILE
+//   tallowmere-cli credentials add|list|remove|test ...
 
+#include "app/FilePlaces.h"
+#include "app/Version.h"
 #include "cli/CliCommands.h"
 #include "net/CookieStore.h"
 #include "net/FetchThreads.h"
+#include "text/Gbk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,14 +24,26 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]\n"
+    "                         [--resume]\n"
     "      Fetches every product of the list file LIST and writes the import package PACKAGE\n"
     "      with its pictures beside it. The products that failed are written to LIST2.\n"
+    "      A run cut short (a crash, a kill, SIGTERM) leaves PACKAGE.journal; --resume takes\n"
+    "      the products finished there instead of fetching them again.\n"
     "  tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]\n"
     "      Adds the product, category listing or shop at ADDR to the list file LIST.\n"
     "  tallowmere-cli export-excel --list LIST --out FILE\n"
     "      Writes the products of the list file LIST as a spreadsheet workbook to FILE.\n"
+    "  tallowmere-cli credentials add --key KEY --secret SECRET|- [--options INI]\n"
+    "  tallowmere-cli credentials list [--options INI]\n"
+    "  tallowmere-cli credentials remove --key KEY [--options INI]\n"
+    "  tallowmere-cli credentials test [--offer ID] [--timeout SECONDS] [--options INI]\n"
+    "      Keeps the app keys of your own Open API app in the preset document beside INI,\n"
+    "      lists them (secrets masked), removes one, or checks each with the gateway.\n"
+    "      --secret - reads the secret from standard input.\n"
     "  tallowmere-cli --help\n"
     "      Shows this text.\n"
+    "  tallowmere-cli --version\n"
+    "      Shows the program's version.\n"
     "\n"
     "INI defaults to options/options.ini beside the executable; an installed program (one\n"
     "whose folder the user cannot write) uses $XDG_CONFIG_HOME/tallowmere/options.ini.\n";
@@ -39,6 +56,14 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "--version") {
+        std::printf("tallowmere-cli %s\n", app::kProgramVersion);
+        return 0;
+    }
+    // An installed program whose user's folders cannot be written says so, then runs anyway.
+    if (const std::string problem = app::FilePlacesProblem(app::CurrentFilePlaces());
+        !problem.empty())
+        std::fprintf(stderr, "%s\n", text::GbkToUtf8(problem).c_str());
     // libcurl's global state is set up once, before any thread starts.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // The user's cookies (a marketplace login, say) reach every request of the run.
@@ -52,6 +77,8 @@ int main(int argc, char** argv) {
         status = cli::RunCollectCommand(args);
     else if (command == "export-excel")
         status = cli::RunExportExcelCommand(args);
+    else if (command == "credentials")
+        status = cli::RunCredentialsCommand(args);
     else
         std::fprintf(stderr, "Unknown command: %s\n\n%s", command.c_str(), kUsage);
     // Abandoned fetches end soon on their own; libcurl is torn down only after them.

@@ -79,9 +79,11 @@ ListingCounts ReadCounts(ListingCounts (*read)(const std::string&), const std::s
 
 } // namespace
 
-bool Collector::addToList(const std::string& typedAddress) {
-    if (busy_)
+bool Collector::addToList(CollectionMode mode, const std::string& typedAddress) {
+    if (busy_) {
+        log("  正在采集，请等本次采集完成后再添加！\r\n"_gbk);
         return false;
+    }
     if (TrimSpaces(typedAddress).empty())
         return true;
     busy_ = true;
@@ -98,7 +100,7 @@ bool Collector::addToList(const std::string& typedAddress) {
     } done{busy_, host_.browser};
     crawl_.kind = 0;
     crawl_.key.clear();
-    switch (mode_) {
+    switch (mode) {
     case CollectionMode::Single:
         addSingleProduct(typedAddress);
         break;
@@ -132,7 +134,10 @@ void Collector::addSingleProduct(const std::string& address) {
         log("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    list_.append({title, "", address, offerId});
+    std::vector<ProductListRow> rows = withoutRepeats({{title, "", address, offerId}});
+    if (rows.empty())
+        return;
+    list_.append(std::move(rows));
     showRowCount();
 }
 
@@ -163,7 +168,7 @@ void Collector::addShop(const std::string& address) {
         log("  该分类未识别到宝贝！\r\n"_gbk);
         return;
     }
-    startCrawl(counts.pages);
+    startCrawl(CollectionMode::Shop, counts.pages);
 }
 
 void Collector::addCategory(const std::string& address) {
@@ -207,15 +212,16 @@ void Collector::addCategory(const std::string& address) {
         log("  该分类未识别到宝贝！\r\n"_gbk);
         return;
     }
-    startCrawl(counts.pages);
+    startCrawl(CollectionMode::List, counts.pages);
 }
 
-void Collector::startCrawl(std::string pages) {
+void Collector::startCrawl(CollectionMode mode, std::string pages) {
     // A listing whose page count cannot be read is one page.
     if (text::ReadNumber(pages) == 0)
         pages = "1";
     log("  宝贝页码从第 1 页到第  "_gbk + pages + "  页下载，总页码数是 "_gbk + pages +
         " 页！\r\n"_gbk);
+    crawl_.mode = mode;
     crawl_.pageTotal = text::ReadNumber(pages);
     crawl_.pagesRead = 0;
     crawlListing(1);

@@ -29,6 +29,10 @@ void Collector::pumpEvents() {
         host_.pump->processPendingEvents();
 }
 
+std::vector<ProductListRow> Collector::withoutRepeats(std::vector<ProductListRow> rows) {
+    return CheckDuplicates(list_.rows(), std::move(rows), {skipDuplicates_, &host_.log});
+}
+
 void Collector::showRowCount() {
     if (host_.countView)
         host_.countView->showRowCount(list_.count());

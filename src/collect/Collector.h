@@ -5,10 +5,12 @@
 // Everything runs on the calling (user-interface) thread. While pages load and listing pages
 // are searched, the host's event pump keeps the window alive, so other commands may change the
 // list meanwhile; the collector only appends rows and reads the row count. An add-to-list
-// that arrives through the pump while one is running is refused; cancel() ends the running
+// that arrives through the pump while one is running is refused with one log line and changes
+// nothing: the running one keeps its mode and its record to the end. cancel() ends the running
 // one at its next wait (the host calls it when it ends).
 
 #include "collect/CollectHost.h"
+#include "collect/DuplicateCheck.h"
 #include "collect/ListingCrawl.h"
 #include "collect/ListingExtractor.h"
 #include "collect/ProductList.h"
@@ -33,22 +35,24 @@ public:
     Collector(ProductList& list, CollectHost host, settings::ServerSettings server,
               BrowserWait wait = {});
 
-    CollectionMode mode() const { return mode_; }
-    void setMode(CollectionMode mode) { mode_ = mode; }
+    // 不重复添加: a product already in the list is left out instead of added again (either way
+    // one log line tells of it). Not to be changed while a collection runs.
+    void setSkipDuplicates(bool skip) { skipDuplicates_ = skip; }
     const ListingCrawl& crawl() const { return crawl_; }
 
-    // Reads `typedAddress` in the light of the current mode: adds one product, or recognises a
-    // shop or category listing, reports its product and page counts and crawls its pages.
-    // Every failure is one log line and leaves the list as it was. False, doing nothing, when
-    // a collection is running already.
-    bool addToList(const std::string& typedAddress);
+    // Reads `typedAddress` in the light of `mode` (the mode chosen when the user clicked): adds
+    // one product, or recognises a shop or category listing, reports its product and page
+    // counts and crawls its pages in that mode. Every failure is one log line and leaves the
+    // list as it was. False when a collection is running already: the click is refused with
+    // one log line, and nothing else changes.
+    bool addToList(CollectionMode mode, const std::string& typedAddress);
     bool busy() const { return busy_; }
     // Ends the running collection at its next wait: a fetch in flight is abandoned, no page is
     // read any more and no row is added.
     void cancel();
 
-    // Reads listing pages crawl().pagesRead + 1 to crawl().pageTotal and appends their
-    // products. `threadNumber` appears in the log lines only.
+    // Reads listing pages crawl().pagesRead + 1 to crawl().pageTotal in crawl().mode and
+    // appends their products. `threadNumber` appears in the log lines only.
     void crawlListing(int threadNumber);
 
     // The page as the hidden browser serialises it after its waiting cycles, or the direct
@@ -76,10 +80,12 @@ private:
     void addSingleProduct(const std::string& address);
     void addShop(const std::string& address);
     void addCategory(const std::string& address);
-    void startCrawl(std::string pages);
+    void startCrawl(CollectionMode mode, std::string pages);
     void log(const std::string& message);
     void pumpEvents();
     void showRowCount();
+    // The rows to append: those already in the list told of, or left out.
+    std::vector<ProductListRow> withoutRepeats(std::vector<ProductListRow> rows);
     bool cancelled() const;
     ListingExtract extractOffWindow(const std::string& page,
                                     std::optional<ListingFormat> before = std::nullopt);
@@ -90,9 +96,9 @@ private:
     const BrowserWait wait_;
     // Shared with a search still running on its own thread after a cancel.
     const std::shared_ptr<const ListingExtractor> extractor_;
-    CollectionMode mode_ = CollectionMode::None;
     ListingCrawl crawl_;
     bool busy_ = false;
+    bool skipDuplicates_ = false;
     std::unique_ptr<net::Cancellation> cancellation_; // the running collection's
 };
 

@@ -14,11 +14,11 @@ void Collector::crawlListing(int threadNumber) {
                              kDone = "  宝贝下载完成 【共提取了：  "_gbk,
                              kDoneEnd = "  个宝贝】\r\n"_gbk;
     const std::string thread = kThread + std::to_string(threadNumber);
-    // The record is read afresh on every page: another add-to-list started while this one
-    // waited for a page rewrites it.
+    // The record belongs to this crawl: an add-to-list clicked while it waits for a page is
+    // refused, so neither the mode nor the page range changes under it.
     while (crawl_.pagesRead < crawl_.pageTotal && !cancelled()) {
         const long long number = ++crawl_.pagesRead;
-        const FetchedPage page = fetchPage(ListingPageAddress(mode_, crawl_, number));
+        const FetchedPage page = fetchPage(ListingPageAddress(crawl_.mode, crawl_, number));
         pumpEvents();
         if (cancelled())
             break;
@@ -29,7 +29,7 @@ void Collector::crawlListing(int threadNumber) {
         if (cancelled())
             break;
         // One append for the whole page: a view follows the list with one change per page.
-        list_.append(std::move(extract.rows));
+        list_.append(withoutRepeats(std::move(extract.rows)));
         pumpEvents();
         log(thread + kExtracted + std::to_string(list_.count()) + kProducts);
         showRowCount();

@@ -149,11 +149,12 @@ ListFileOutcome AppendToListFile(const std::string& path, const std::vector<Prod
     return {true, "宝贝列表已经成功导出！"_gbk, "信息："_gbk};
 }
 
-ListFileOutcome ImportListFile(ProductList& list, const std::string& path) {
+ListFileOutcome ImportListFile(ProductList& list, const std::string& path,
+                               const DuplicateCheck& duplicates) {
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes)
         return {false, "宝贝列表文件读取失败，列表没有改变！"_gbk, "温馨提示："_gbk};
-    list.replaceRows(ParseListFile(*bytes));
+    list.replaceRows(CheckDuplicates({}, ParseListFile(*bytes), duplicates));
     return {true, "已经成功导入宝贝列表！"_gbk, "温馨提示："_gbk};
 }
 

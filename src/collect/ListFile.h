@@ -3,6 +3,7 @@
 // by "||", GBK, every line ending in CR LF. The byte functions let tests compare exact files;
 // the file functions are what the export and import commands run.
 
+#include "collect/DuplicateCheck.h"
 #include "collect/ProductList.h"
 
 #include <optional>
@@ -47,6 +48,9 @@ ListFileOutcome AppendToListFile(const std::string& path, const std::vector<Prod
 
 // Import: reads the whole file first and replaces the list with its rows only when the file
 // could be read ("已经成功导入宝贝列表！"); a file that cannot be read leaves the list unchanged.
-ListFileOutcome ImportListFile(ProductList& list, const std::string& path);
+// The list is replaced, so a product is already in it when an earlier line of the file brought
+// it: `duplicates` tells of it, or leaves it out.
+ListFileOutcome ImportListFile(ProductList& list, const std::string& path,
+                               const DuplicateCheck& duplicates = {});
 
 } // namespace collect

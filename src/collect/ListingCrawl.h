@@ -14,6 +14,7 @@ enum class CollectionMode {
 };
 
 struct ListingCrawl {
+    CollectionMode mode = CollectionMode::None; // the mode the crawl started in; its pages' form
     int kind = 0;         // 0 not recognised; 1 "scid" key; 2 "catId" key; 3 address used whole
     std::string key;      // category key (kinds 1, 2) or the whole trimmed address (kind 3)
     std::string shopHost; // host part of the typed address, between "http://" and the next "/"

@@ -25,7 +25,9 @@ void AddressBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void AddressBox::focusOutEvent(QFocusEvent* event) {
-    if (text().isEmpty())
+    // The box's own context menu takes the focus only for a moment: the user is still at work
+    // in the box (pasting, most often), so the placeholder stays away.
+    if (event->reason() != Qt::PopupFocusReason && text().isEmpty())
         setText(AddressPlaceholder(mode_));
     QLineEdit::focusOutEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The address box 编辑框1: it shows the current mode's placeholder text while nothing is typed.
 // A press of the left button empties a placeholder text (whichever mode it belongs to); losing
-// the focus while empty puts the current mode's placeholder back.
+// the focus while empty puts the current mode's placeholder back, unless the focus only went to
+// a popup such as the box's own context menu.
 
 #include "collect/ListingCrawl.h"
 

@@ -40,6 +40,13 @@ CollectPage::CollectPage(collect::ProductList& list, QWidget* parent)
     buildSavePathRow();
     listPanel_ = new ProductListPanel(list_, this);
     listPanel_->setGeometry(7, 73, 687, 248);
+    connect(listPanel_, &ProductListPanel::startClicked, this, &CollectPage::startClicked);
+    connect(listPanel_, &ProductListPanel::pauseClicked, this, &CollectPage::pauseClicked);
+    connect(listPanel_, &ProductListPanel::stopClicked, this, &CollectPage::stopClicked);
+    connect(listPanel_, &ProductListPanel::completionTriggerClicked, this,
+            &CollectPage::completionTriggerClicked);
+    connect(listPanel_, &ProductListPanel::excelExportRequested, this,
+            &CollectPage::excelExportRequested);
     buildLogTabs();
 }
 
@@ -68,6 +75,7 @@ void CollectPage::buildSavePathRow() {
     changeButton_->setObjectName("添加到列表2");
     changeButton_->setGeometry(578, 37, 80, 30);
     connect(changeButton_, &QPushButton::clicked, this, &CollectPage::chooseSavePath);
+    connect(savePathBox_, &QLineEdit::textChanged, this, &CollectPage::savePathChanged);
 }
 
 void CollectPage::buildLogTabs() {
@@ -82,6 +90,19 @@ std::string CollectPage::addressText() const {
     return ToGbk(addressBox_->text());
 }
 
+collect::CollectionMode CollectPage::collectionMode() const {
+    return addressBox_->mode();
+}
+
+void CollectPage::switchMode(collect::CollectionMode mode, const QString& addressCaption) {
+    addressLabel_->setText(addressCaption);
+    addressBox_->switchMode(mode);
+}
+
+void CollectPage::appendLogLine(const std::string& line) {
+    log_->appendLine(line);
+}
+
 std::string CollectPage::savePathText() const {
     return ToGbk(savePathBox_->text());
 }
@@ -89,6 +110,7 @@ std::string CollectPage::savePathText() const {
 void CollectPage::setDefaultSavePath(const std::string& path) {
     savePathBox_->setText(FromGbk(path));
     savePathParts_ = settings::DeriveSavePathParts(path);
+    emit savePathChanged();
 }
 
 void CollectPage::chooseSavePath() {
@@ -107,6 +129,22 @@ void CollectPage::setRunning(bool running) {
     listPanel_->setRunning(running);
     addButton_->setEnabled(!running);
     changeButton_->setEnabled(!running);
+}
+
+void CollectPage::setPauseCaption(const QString& caption) {
+    listPanel_->setPauseCaption(caption);
+}
+
+void CollectPage::clickCompletionTrigger() {
+    listPanel_->clickCompletionTrigger();
+}
+
+void CollectPage::setExcelExportRunning(bool running) {
+    listPanel_->setExcelExportRunning(running);
+}
+
+void CollectPage::setDuplicateCheck(std::function<collect::DuplicateCheck()> check) {
+    listPanel_->setDuplicateCheck(std::move(check));
 }
 
 } // namespace gui

@@ -3,12 +3,15 @@
 // package path with 更改, the product list frame, the operation log and the tiny page-loading
 // browser.
 
+#include "collect/DuplicateCheck.h"
+#include "collect/ListingCrawl.h"
 #include "collect/ProductList.h"
 #include "gui/FileDialog.h"
 #include "settings/SavePath.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -36,6 +39,14 @@ public:
 
     // The address box's text (GBK), as typed.
     std::string addressText() const;
+    // The collection mode chosen on the navigation bar.
+    collect::CollectionMode collectionMode() const;
+    // A navigation item chose `mode`: the address caption changes, and so does the address
+    // box's placeholder when the mode is another one.
+    void switchMode(collect::CollectionMode mode, const QString& addressCaption);
+
+    // Appends one complete operation log line (GBK, ending in "\r\n").
+    void appendLogLine(const std::string& line);
 
     // The package path box 编辑框3 (GBK) and the parts derived from it when it was last set
     // by the program (start-up, 更改): the picture folder's directory and name.
@@ -49,12 +60,26 @@ public:
     // The run's controls: while it runs, the add and change buttons, the list and its delete,
     // clear and import buttons are off, and only pause and stop work.
     void setRunning(bool running);
+    void setPauseCaption(const QString& caption);
+    // Opens the completion window the way a click on its small trigger button pms does.
+    void clickCompletionTrigger();
+    // While an Excel export runs, its menu item is off.
+    void setExcelExportRunning(bool running);
+    // What 导入列表 does with a product that the file names again.
+    void setDuplicateCheck(std::function<collect::DuplicateCheck()> check);
 
 signals:
     void addToListClicked();
     void loginClicked();
-    // 更改 changed the package path and its parts.
+    // The package path changed: typed into 编辑框3, or set with its parts by 更改 or at
+    // start-up.
     void savePathChanged();
+    // The list panel's buttons and menu items that a host carries out.
+    void startClicked();
+    void pauseClicked();
+    void stopClicked();
+    void completionTriggerClicked();
+    void excelExportRequested();
 
 private:
     void buildAddressRow();

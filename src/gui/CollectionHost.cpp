@@ -1,21 +1,32 @@
 #include "gui/CollectionHost.h"
 
 #include "app/OperationLog.h"
-#include "gui/AddressBox.h"
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
-#include "gui/OperationLogView.h"
+#include "gui/PriceTitleTab.h"
+#include "gui/SettingsPage.h"
 #include "gui/browser/LoginBrowserWindow.h"
 
 namespace gui {
 
 CollectionHost::CollectionHost(MainWindow& window, collect::HiddenBrowser* browser,
                                collect::BrowserWait wait)
-    : QObject(&window), window_(window),
+    : QObject(&window), window_(window), importLog_(window),
       collector_(window.productList(), {*this, pages_, &pump_, browser, nullptr},
                  window.context().server, wait) {
     connect(window.collectPage(), &CollectPage::addToListClicked, this, &CollectionHost::addToList);
     connect(window.collectPage(), &CollectPage::loginClicked, this, &CollectionHost::openLogin);
+    window.collectPage()->setDuplicateCheck([this] {
+        return collect::DuplicateCheck{skipDuplicates(), &importLog_};
+    });
+}
+
+bool CollectionHost::skipDuplicates() const {
+    return window_.settingsPage()->priceTitleTab()->rules().skipDuplicates;
+}
+
+void CollectionHost::ImportLog::log(const std::string& message) {
+    window_.collectPage()->appendLogLine(app::LogLine(message));
 }
 
 void CollectionHost::openLogin() {
@@ -35,12 +46,15 @@ CollectionHost::~CollectionHost() {
 }
 
 void CollectionHost::addToList() {
-    collector_.setMode(window_.collectPage()->addressBox()->mode());
-    collector_.addToList(window_.collectPage()->addressText());
+    // The mode and the duplicate rule go with the click: a click refused while a crawl runs
+    // changes nothing.
+    if (!collector_.busy())
+        collector_.setSkipDuplicates(skipDuplicates());
+    collector_.addToList(window_.collectionMode(), window_.collectPage()->addressText());
 }
 
 void CollectionHost::log(const std::string& message) {
-    window_.collectPage()->log()->appendLine(app::LogLine(message));
+    window_.collectPage()->appendLogLine(app::LogLine(message));
     showCrawlProgress();
 }
 

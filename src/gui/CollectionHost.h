@@ -2,7 +2,8 @@
 // Collection in the windowed program: 添加到列表 runs the engine's add-to-list on the
 // user-interface thread, which keeps processing events while pages load. Log lines go to the
 // operation log, the crawl's progress to the status bar; the count label follows the list on
-// its own.
+// its own. Add-to-list and the import of a list file tell of products already in the list, or
+// leave them out, as the listing rules in force say.
 
 #include "collect/Collector.h"
 #include "collect/NetPageSource.h"
@@ -36,8 +37,21 @@ public:
 
 private:
     void showCrawlProgress();
+    // 不重复添加 of the listing rules in force.
+    bool skipDuplicates() const;
+
+    // The lines of an import: the operation log, without the crawl's progress.
+    class ImportLog : public collect::LogSink {
+    public:
+        explicit ImportLog(MainWindow& window) : window_(window) {}
+        void log(const std::string& message) override;
+
+    private:
+        MainWindow& window_;
+    };
 
     MainWindow& window_;
+    ImportLog importLog_;
     QtEventPump pump_;
     collect::NetPageSource pages_;
     collect::Collector collector_;

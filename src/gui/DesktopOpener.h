@@ -10,9 +10,9 @@ namespace gui {
 
 void OpenWithDesktop(const QUrl& url);
 
-// Hands `url` to the desktop's browser when it is a web address (http, https); any other
-// address (a local file, a program's own scheme) goes nowhere: a page must not get the desktop
-// to open it. True when it was handed on.
+// A web address (http or https) goes to the desktop's browser; anything else is refused
+// (false), so that no page or list file can get the desktop to open a local file or a
+// program's own scheme.
 bool OpenWebAddress(const QUrl& url);
 
 // Tests: every address goes to `opener` instead; an empty function gives the desktop back.

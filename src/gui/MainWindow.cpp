@@ -1,10 +1,12 @@
 #include "gui/MainWindow.h"
 
-#include "gui/AddressBox.h"
+#include "app/Version.h"
+#include "gui/AppKeysGroup.h"
 #include "gui/CollectPage.h"
 #include "gui/HelpPage.h"
 #include "gui/NavigationBar.h"
 #include "gui/NavigationTargets.h"
+#include "gui/PageControl.h"
 #include "gui/SettingsPage.h"
 #include "gui/StartPage.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
@@ -17,7 +19,6 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 
 #include <utility>
 
@@ -35,7 +36,7 @@ int ClientHeight(int windowHeight) {
 
 MainWindow::MainWindow(ProgramContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
-    setWindowTitle("Tallowmere V2.15");
+    setWindowTitle(QString("Tallowmere V") + app::kProgramVersion);
     setWindowIcon(QIcon(":/gui/icon.png"));
     setFixedSize(kWidth, ClientHeight(kDesignedHeight));
     buildTop();
@@ -74,14 +75,14 @@ void MainWindow::buildTop() {
 }
 
 void MainWindow::buildPages() {
-    pages_ = new QTabWidget(this);
-    pages_->setObjectName("高级选择夹1");
+    pages_ = new PageControl(this);
     pages_->setDocumentMode(true);
     pages_->setProperty("headerless", true); // the skin draws no frame around the pages
     pages_->setGeometry(-3, 107, 702, kDesignedPagesHeight);
     startPage_ = new StartPage(context_.server.newsPage);
     collectPage_ = new CollectPage(list_);
     settingsPage_ = new SettingsPage(context_.places.optionsPath, programOptions_);
+    settingsPage_->addSheet(new AppKeysGroup(context_), "开放平台应用");
     helpPage_ = new HelpPage(context_.server.helpPage);
     pages_->addTab(startPage_, "开始");
     pages_->addTab(collectPage_, "采集");
@@ -90,7 +91,7 @@ void MainWindow::buildPages() {
 }
 
 collect::CollectionMode MainWindow::collectionMode() const {
-    return collectPage_->addressBox()->mode();
+    return collectPage_->collectionMode();
 }
 
 void MainWindow::showStartBanner() {
@@ -142,8 +143,7 @@ void MainWindow::switchMode(int index) {
     if (target->page)
         pages_->setCurrentIndex(static_cast<int>(*target->page));
     if (target->mode != collect::CollectionMode::None) {
-        collectPage_->addressLabel()->setText(target->addressCaption);
-        collectPage_->addressBox()->switchMode(target->mode);
+        collectPage_->switchMode(target->mode, target->addressCaption);
         emit modeChanged(target->mode);
     }
 }

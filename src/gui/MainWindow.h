@@ -12,13 +12,13 @@
 
 class QLabel;
 class QStatusBar;
-class QTabWidget;
 
 namespace gui {
 
 class CollectPage;
 class HelpPage;
 class NavigationBar;
+class PageControl;
 class SettingsPage;
 class StartPage;
 class TrayIcon;
@@ -86,7 +86,7 @@ private:
     NavigationBar* navigationBar_ = nullptr;
     QLabel* banner_ = nullptr;
     QLabel* hint_ = nullptr;
-    QTabWidget* pages_ = nullptr;
+    PageControl* pages_ = nullptr;
     StartPage* startPage_ = nullptr;
     CollectPage* collectPage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;

@@ -1,8 +1,8 @@
 #include "gui/MemoryTrim.h"
 
-#include <QTimer>
+#include "platform/ProcessMemory.h"
 
-#include <malloc.h>
+#include <QTimer>
 
 namespace gui {
 
@@ -10,7 +10,7 @@ QTimer* StartMemoryTrim(QObject& owner) {
     auto* timer = new QTimer(&owner);
     timer->setObjectName("内存_优化");
     timer->setInterval(kMemoryTrimMilliseconds);
-    QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(timer, &QTimer::timeout, [] { platform::ReturnUnusedMemory(); });
     timer->start();
     return timer;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The operation log 编辑框2: lines are only ever appended at the end, and the end is kept in
-// view. Nothing clears or trims it while the program runs.
+// The operation log 编辑框2: lines are only ever appended at the end. While the view stands at
+// its end it follows the new lines; scrolled back, it keeps its place and the user's selection,
+// so the log can be read and copied while workers write. Nothing clears or trims it while the
+// program runs.
 
 #include <QPlainTextEdit>
 

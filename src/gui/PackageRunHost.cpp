@@ -2,44 +2,44 @@
 
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
-#include "gui/OperationLogView.h"
-#include "gui/ProductListPanel.h"
+#include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/SettingsPage.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/dialogs/QuestionBox.h"
+#include "package/RunResume.h"
 
-#include <QLineEdit>
 #include <QMetaObject>
-#include <QPushButton>
 
 namespace gui {
 
 PackageRunHost::PackageRunHost(MainWindow& window)
     : QObject(&window), window_(window), settings_(std::make_shared<package::RunSettings>()) {
-    ProductListPanel* panel = window.collectPage()->listPanel();
-    connect(panel, &ProductListPanel::startClicked, this, &PackageRunHost::start);
-    connect(panel, &ProductListPanel::pauseClicked, this, &PackageRunHost::pauseOrContinue);
-    connect(panel, &ProductListPanel::stopClicked, this, &PackageRunHost::stop);
-    connect(panel, &ProductListPanel::completionTriggerClicked, this,
-            &PackageRunHost::openLastCompletion);
+    CollectPage* page = window.collectPage();
+    connect(page, &CollectPage::startClicked, this, &PackageRunHost::start);
+    connect(page, &CollectPage::pauseClicked, this, &PackageRunHost::pauseOrContinue);
+    connect(page, &CollectPage::stopClicked, this, &PackageRunHost::stop);
+    connect(page, &CollectPage::completionTriggerClicked, this,
+            &PackageRunHost::openCompletionWindowNow);
 
     // A setting changed during a run applies to the steps that read it afterwards.
-    if (auto* pathBox = window.collectPage()->findChild<QLineEdit*>("编辑框3"))
-        connect(pathBox, &QLineEdit::textChanged, this, &PackageRunHost::refreshSettings);
-    connect(window.collectPage(), &CollectPage::savePathChanged, this,
-            &PackageRunHost::refreshSettings);
+    connect(page, &CollectPage::savePathChanged, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage(), &SettingsPage::edited, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage(), &SettingsPage::saved, this, &PackageRunHost::refreshSettings);
+    connect(window.settingsPage()->priceTitleTab(), &PriceTitleTab::rulesChanged, this,
+            &PackageRunHost::refreshSettings);
 }
 
 PackageRunHost::~PackageRunHost() = default;
 
 void PackageRunHost::refreshSettings() {
     const settings::SavePathParts& parts = window_.collectPage()->savePathParts();
-    settings_->setValues(package::RunSettingsFromOptions(
+    package::RunSettingsValues values = package::RunSettingsFromOptions(
         window_.settingsPage()->form(), window_.programOptions(),
-        window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName));
+        window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName);
+    values.rules = window_.settingsPage()->priceTitleTab()->rules();
+    settings_->setValues(std::move(values));
 }
 
 package::PackageRun& PackageRunHost::run() {
@@ -61,7 +61,7 @@ void PackageRunHost::start() {
 
 void PackageRunHost::pauseOrContinue() {
     run().pauseOrContinue();
-    window_.collectPage()->listPanel()->setPauseCaption(FromGbk(run_->pauseCaption()));
+    window_.collectPage()->setPauseCaption(FromGbk(run_->pauseCaption()));
 }
 
 void PackageRunHost::stop() {
@@ -74,23 +74,23 @@ void PackageRunHost::post(std::function<void()> task) {
 }
 
 void PackageRunHost::appendLogLine(const std::string& line) {
-    window_.collectPage()->log()->appendLine(line);
+    window_.collectPage()->appendLogLine(line);
 }
 
 void PackageRunHost::showMessage(const std::string& text, const std::string& title) {
     MessageBox::showGbk(text, title);
 }
 
-void PackageRunHost::openCompletionWindow(const package::CompletionCounts& counts) {
-    // The completion window opens through its trigger button, as a click on it would.
-    lastCounts_ = counts;
-    if (auto* trigger = window_.collectPage()->findChild<QPushButton*>("pms"))
-        trigger->click();
+void PackageRunHost::openCompletionWindow(const package::CompletionCounts& /*counts*/) {
+    // The completion window opens through its trigger button, as a click on it would; the
+    // window asks the run, which holds these counts as those of its last run now.
+    window_.collectPage()->clickCompletionTrigger();
 }
 
-void PackageRunHost::openLastCompletion() {
-    // A window of its own on the screen, closed with the program at the latest.
-    CompletionWindow::open(lastCounts_, &window_);
+void PackageRunHost::openCompletionWindowNow() {
+    // A window of its own on the screen, closed with the program at the latest. During a run
+    // it shows the running counts.
+    CompletionWindow::open(run().completionCounts(), &window_);
 }
 
 void PackageRunHost::setRunControls(package::RunControls controls) {
@@ -102,14 +102,20 @@ void PackageRunHost::showProgress(const package::RunProgress& progress) {
                               .arg(progress.productsDone)
                               .arg(progress.productTotal)
                               .arg(progress.rowCount)
-                              .arg(progress.productsDone - progress.rowCount));
+                              .arg(progress.failedCount));
+}
+
+bool PackageRunHost::continueInterruptedRun(const package::InterruptedRun& run) {
+    using namespace text::literals;
+    return QuestionBox::askGbk(package::ContinueQuestion(run), "提示"_gbk);
 }
 
 void PackageRunHost::runEnded() {
+    const package::CompletionCounts counts = run().completionCounts();
     window_.setStatusText(QStringLiteral("数据包生成完毕：共 %1 个宝贝，成功 %2 个，失败 %3 个")
-                              .arg(lastCounts_.productTotal)
-                              .arg(lastCounts_.rowCount)
-                              .arg(lastCounts_.failedCount));
+                              .arg(counts.productTotal)
+                              .arg(counts.rowCount)
+                              .arg(counts.failedCount));
     emit ended();
 }
 

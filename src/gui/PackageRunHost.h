@@ -33,6 +33,7 @@ public:
     void openCompletionWindow(const package::CompletionCounts& counts) override;
     void setRunControls(package::RunControls controls) override;
     void showProgress(const package::RunProgress& progress) override;
+    bool continueInterruptedRun(const package::InterruptedRun& run) override;
     void runEnded() override;
 
 signals:
@@ -42,12 +43,12 @@ signals:
 private:
     package::PackageRun& run();
     void refreshSettings();
-    void openLastCompletion();
+    // The trigger pms: the completion window with the counts as the run has them now.
+    void openCompletionWindowNow();
 
     MainWindow& window_;
     const std::shared_ptr<package::RunSettings> settings_;
     std::unique_ptr<package::PackageRun> run_;
-    package::CompletionCounts lastCounts_;
 };
 
 } // namespace gui

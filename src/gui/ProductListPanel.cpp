@@ -63,7 +63,7 @@ void ProductListPanel::buildButtons() {
     startButton_ = MakeButton(this, "开始", "生成数据包", QRect(579, 139, 91, 30));
     pauseButton_ = MakeButton(this, "暂停按钮", "暂停", QRect(579, 175, 91, 30));
     stopButton_ = MakeButton(this, "停止按钮", "停止", QRect(579, 211, 91, 30));
-    auto* trigger = MakeButton(this, "pms", QString(), QRect(571, 39, 16, 48));
+    completionTrigger_ = MakeButton(this, "pms", QString(), QRect(571, 39, 16, 48));
 
     connect(deleteButton_, &QPushButton::clicked, this, &ProductListPanel::deleteSelected);
     connect(clearButton_, &QPushButton::clicked, this, &ProductListPanel::clearList);
@@ -72,7 +72,8 @@ void ProductListPanel::buildButtons() {
     connect(startButton_, &QPushButton::clicked, this, &ProductListPanel::startClicked);
     connect(pauseButton_, &QPushButton::clicked, this, &ProductListPanel::pauseClicked);
     connect(stopButton_, &QPushButton::clicked, this, &ProductListPanel::stopClicked);
-    connect(trigger, &QPushButton::clicked, this, &ProductListPanel::completionTriggerClicked);
+    connect(completionTrigger_, &QPushButton::clicked, this,
+            &ProductListPanel::completionTriggerClicked);
 }
 
 void ProductListPanel::buildMenu() {
@@ -81,7 +82,8 @@ void ProductListPanel::buildMenu() {
     // The export item runs the export, like the 导出列表 button beside the list.
     menu_->addAction("导出宝贝列表", this, &ProductListPanel::exportList);
     menu_->addAction("用IE打开宝贝链接", this, &ProductListPanel::openCurrentAddress);
-    menu_->addAction("用EXCEL打开宝贝列表", this, &ProductListPanel::excelExportRequested);
+    excelExportItem_ =
+        menu_->addAction("用EXCEL打开宝贝列表", this, &ProductListPanel::excelExportRequested);
     menu_->addSeparator();
     menu_->addAction("复制宝贝地址", this, &ProductListPanel::copyCurrentAddress);
     menu_->addAction("复制宝贝名称", this, &ProductListPanel::copyCurrentName);
@@ -101,6 +103,14 @@ void ProductListPanel::setRunning(bool running) {
 
 void ProductListPanel::setPauseCaption(const QString& caption) {
     pauseButton_->setText(caption);
+}
+
+void ProductListPanel::clickCompletionTrigger() {
+    completionTrigger_->click();
+}
+
+void ProductListPanel::setExcelExportRunning(bool running) {
+    excelExportItem_->setEnabled(!running);
 }
 
 void ProductListPanel::showCount(int count) {
@@ -130,7 +140,8 @@ void ProductListPanel::importList() {
     const QString path = listDialog_.open(window());
     if (path.isEmpty())
         return;
-    const collect::ListFileOutcome outcome = collect::ImportListFile(list_, NativePath(path));
+    const collect::ListFileOutcome outcome = collect::ImportListFile(
+        list_, NativePath(path), duplicateCheck_ ? duplicateCheck_() : collect::DuplicateCheck{});
     if (!outcome.message.empty())
         MessageBox::show(FromGbk(outcome.message), FromGbk(outcome.title));
 }
@@ -160,11 +171,8 @@ void ProductListPanel::openCurrentAddress() {
     const auto address = currentCell(2);
     if (!address)
         return;
-    // Only web addresses go to the desktop: a list file could carry a local path or another
-    // scheme, which the desktop would open with whatever program it has for it.
-    const QUrl url = QUrl::fromUserInput(FromGbk(*address).trimmed());
-    if (url.isValid() && (url.scheme() == "http" || url.scheme() == "https"))
-        OpenWithDesktop(url);
+    // A list file could carry a local path or another scheme: only a web address goes out.
+    OpenWebAddress(QUrl::fromUserInput(FromGbk(*address).trimmed()));
 }
 
 } // namespace gui

@@ -3,14 +3,17 @@
 // commands (delete, clear, import, export, the popup menu 列表菜单 with copy and open) and the
 // run buttons (start, pause, stop, and the small completion trigger pms).
 
+#include "collect/DuplicateCheck.h"
 #include "collect/ProductList.h"
 #include "gui/FileDialog.h"
 
 #include <QFrame>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -32,6 +35,16 @@ public:
     // The run's controls: while it runs only pause and stop work; idle, everything but them.
     void setRunning(bool running);
     void setPauseCaption(const QString& caption);
+    // Opens the completion window the way a click on its small trigger button pms does.
+    void clickCompletionTrigger();
+    // While an Excel export runs, its menu item is off.
+    void setExcelExportRunning(bool running);
+
+    // What an import does with a product that an earlier line of the file brought: the host
+    // says, at the moment of each import. None: such products are imported without a word.
+    void setDuplicateCheck(std::function<collect::DuplicateCheck()> check) {
+        duplicateCheck_ = std::move(check);
+    }
 
     // The list commands.
     void deleteSelected();
@@ -68,8 +81,11 @@ private:
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QPushButton* completionTrigger_ = nullptr;
     QMenu* menu_ = nullptr;
+    QAction* excelExportItem_ = nullptr;
     const FileDialog listDialog_;
+    std::function<collect::DuplicateCheck()> duplicateCheck_;
 };
 
 } // namespace gui

@@ -1,5 +1,6 @@
 #include "gui/SettingsPage.h"
 
+#include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/MessageBox.h"
 
@@ -50,17 +51,19 @@ SettingsPage::SettingsPage(std::string optionsPath, settings::ProgramOptions& va
                            QWidget* parent)
     : QWidget(parent), optionsPath_(std::move(optionsPath)), values_(values) {
     setObjectName("SettingsPage");
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName("选择夹2");
-    tabs->setGeometry(7, 8, 688, 452);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName("选择夹2");
+    tabs_->setGeometry(7, 8, 688, 452);
     auto* sheet = new QWidget;
-    tabs->addTab(sheet, "宝贝采集设置");
+    tabs_->addTab(sheet, "宝贝采集设置");
 
     buildPictureGroup(sheet)->setGeometry(12, 10, 660, 110);
     buildHyperlinkGroup(sheet)->setGeometry(12, 130, 660, 120);
     buildPackageGroup(sheet)->setGeometry(12, 260, 660, 70);
     auto* save = Make<QPushButton>(sheet, "按钮4", "保存配置", QRect(562, 346, 110, 30));
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveOptions);
+    priceTitleTab_ = new PriceTitleTab(optionsPath_);
+    tabs_->addTab(priceTitleTab_, "价格与标题");
 
     for (QCheckBox* box : {downloadPictures_, taobaoOnly_})
         connect(box, &QCheckBox::toggled, this, &SettingsPage::edited);
@@ -145,6 +148,11 @@ void SettingsPage::loadOptions() {
     settings::OptionsForm loaded = form();
     settings::LoadOptions(optionsPath_, loaded, values_);
     showForm(loaded);
+    priceTitleTab_->loadRules();
+}
+
+void SettingsPage::addSheet(QWidget* sheet, const QString& caption) {
+    tabs_->addTab(sheet, caption);
 }
 
 void SettingsPage::saveOptions() {

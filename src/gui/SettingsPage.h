@@ -13,8 +13,11 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 
 namespace gui {
+
+class PriceTitleTab;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -27,10 +30,14 @@ public:
     settings::OptionsForm form() const;
     void showForm(const settings::OptionsForm& form);
 
-    // Start-up: the options file into the controls and the program-wide values.
+    // Start-up: the options file into the controls and the program-wide values, and the listing
+    // rules into their tab.
     void loadOptions();
+    PriceTitleTab* priceTitleTab() const { return priceTitleTab_; }
     // 保存配置: the controls into the options file, with the engine's message.
     void saveOptions();
+    // Another tab of the page, after the others.
+    void addSheet(QWidget* sheet, const QString& caption);
 
 signals:
     // A control changed (the run reads some options from the page when it uses them).
@@ -54,6 +61,8 @@ private:
     QLineEdit* replacement_ = nullptr;
     QRadioButton* alibabaPackage_ = nullptr;
     QRadioButton* taobaoPackage_ = nullptr;
+    PriceTitleTab* priceTitleTab_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
 };
 
 } // namespace gui

@@ -1,23 +1,29 @@
 target_sources(tallowmere_gui PRIVATE
     AddressBox.cpp
+    AppKeysEditor.cpp
+    AppKeysGroup.cpp
     CollectPage.cpp
     CollectionHost.cpp
+    CredentialTester.cpp
     DesktopOpener.cpp
     ExcelExportCommand.cpp
     FileDialog.cpp
     HelpPage.cpp
+    ListRecovery.cpp
     MainWindow.cpp
     MemoryTrim.cpp
     NavigationBar.cpp
     NavigationTargets.cpp
+    PageControl.cpp
     PackageRunHost.cpp
+    PriceTitleTab.cpp
     OperationLogView.cpp
-    ProcessorBinding.cpp
     ProductListModel.cpp
     ProductListPanel.cpp
     ProductListView.cpp
     ProgramContext.cpp
     QtEventPump.cpp
+    QtTranslations.cpp
     SettingsPage.cpp
     StartPage.cpp
     Startup.cpp

@@ -1,9 +1,9 @@
 #pragma once
 // The start-up sequence of the windowed program, run once the main window exists (hidden):
-// the splash with its progress, the Open API credentials from the preset document (the
-// program ends when there is none), the default package path, the navigation bar and the
-// options, the notification-area icon, then the main window, the memory trim and the binding
-// to one processor.
+// the splash with its progress, the Open API credentials from the preset document (when none
+// comes, the user may enter their own app's keys; the program ends when they decline), the
+// default package path, the navigation bar and the options, the notification-area icon, then
+// the main window, the memory trim and the binding to one processor.
 
 #include <QObject>
 
@@ -25,8 +25,8 @@ public:
     explicit Startup(MainWindow& window, StartupOptions options = {});
     ~Startup() override;
 
-    // Runs every step. False when no credential could be loaded: the message has been shown
-    // and the program ends with exit code 0.
+    // Runs every step. False when no credential could be loaded and the user entered none:
+    // the message has been shown and the program ends with exit code 0.
     bool run();
 
     // The splash while it is open.
@@ -37,6 +37,9 @@ signals:
     void stepDone(int step);
 
 private:
+    // Step 5: the credentials of the preset document, or of the keys the user enters and saves
+    // when none came. False when the user declined.
+    bool loadCredentials();
     void showDefaultSavePath();
 
     MainWindow& window_;

@@ -1,11 +1,14 @@
 // tallowmere: the windowed program.
 
+#include "app/Version.h"
 #include "gui/CollectPage.h"
 #include "gui/CollectionHost.h"
 #include "gui/ExcelExportCommand.h"
+#include "gui/ListRecovery.h"
 #include "gui/MainWindow.h"
 #include "gui/PackageRunHost.h"
 #include "gui/ProgramContext.h"
+#include "gui/QtTranslations.h"
 #include "gui/Startup.h"
 #include "gui/browser/BrowserProfile.h"
 #include "gui/browser/HiddenPageView.h"
@@ -13,19 +16,27 @@
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "net/FetchThreads.h"
+#include "package/CredentialCheckRun.h"
 #include "package/PackageRun.h"
 
 #include <QApplication>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tallowmere %s\n", app::kProgramVersion);
+        return 0;
+    }
     // libcurl's global state is set up once, before any thread starts.
     net::EnsureCurlReady();
     net::CookieStore::instance().openFile(net::DefaultCookieFilePath());
     gui::PrepareWebEngine();
 
     QApplication application(argc, argv);
+    gui::InstallQtTranslations(application);
     // The browser engine starts on first need; its profile goes after the window's pages and
     // before the engine shuts down with the application.
     gui::BrowserProfileScope browserProfile;
@@ -46,12 +57,19 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
         gui::Startup startup(window);
-        if (startup.run())
+        if (startup.run()) {
+            // The list of a session that ended uncleanly is offered back; a clean end closes
+            // the session with the list's copy up to date.
+            auto* listRecovery = new gui::ListRecovery(window);
+            listRecovery->offer();
             status = QApplication::exec();
+            listRecovery->endCleanly();
+        }
     }
     // The window is gone, and with it the package run: its transfers were aborted, so its
     // workers and the abandoned fetches end at once (a package being written is finished).
     package::WaitForPackageWorkers(std::chrono::seconds(5));
+    package::WaitForCredentialChecks(std::chrono::seconds(5));
     net::WaitForFetchThreads(std::chrono::seconds(5));
     net::CookieStore::instance().save();
     return status;

@@ -3,6 +3,7 @@
 #include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "net/CurlGlobal.h"
+#include "platform/Folders.h"
 #include "text/TextOps.h"
 
 #include <cerrno>
@@ -191,7 +192,7 @@ void CreateParentFolders(const std::string& file) {
     for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
          slash = file.find('/', slash + 1)) {
         std::string folder = file.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        if (!platform::CreatePrivateFolder(folder))
             return;
     }
 }

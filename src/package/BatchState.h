@@ -27,7 +27,9 @@ struct BatchState {
 
     std::mutex lock; // guards the fields below
     int rowCount = 0;
+    // Products ended without a row while the run goes; ProductTotal − RowCount at its end.
     int failedCount = 0;
+    int productsDone = 0; // products whose work has ended, with or without a row
     std::string rowsText;
     std::vector<std::size_t> producedRows; // list rows (0-based) that produced a package row
 };

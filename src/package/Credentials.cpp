@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace package {
 namespace {
@@ -24,23 +25,13 @@ std::string LastThenFirst(std::string_view stored, int lastCount, int firstCount
     return restored;
 }
 
-} // namespace
-
-std::string RestoreKey(std::string_view stored, int rotationOffset, int keyLength) {
-    return LastThenFirst(stored, keyLength - (rotationOffset - 1), rotationOffset - 1);
-}
-
-std::string RestoreSecret(std::string_view stored, int rotationOffset, int secretLength) {
-    return LastThenFirst(stored, secretLength - rotationOffset, rotationOffset);
-}
-
-ApiCredentialList ParsePresetDocument(std::string_view bytes, int rotationOffset, int keyLength,
-                                      int secretLength) {
-    ApiCredentialList credentials;
+// The entries of a parsed document; nothing when the bytes are not a well-formed document.
+std::optional<ApiCredentialList> ParseEntries(std::string_view bytes, int rotationOffset,
+                                              int keyLength, int secretLength) {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
-    if (!parsed)
-        return credentials;
+    if (!document.load_buffer(bytes.data(), bytes.size()))
+        return std::nullopt;
+    ApiCredentialList credentials;
     // "@1" is the document element; "@1/@N" its N-th child element, whatever its name.
     for (pugi::xml_node entry : document.document_element().children()) {
         if (entry.type() != pugi::node_element)
@@ -53,11 +44,66 @@ ApiCredentialList ParsePresetDocument(std::string_view bytes, int rotationOffset
     return credentials;
 }
 
+} // namespace
+
+std::string RestoreKey(std::string_view stored, int rotationOffset, int keyLength) {
+    return LastThenFirst(stored, keyLength - (rotationOffset - 1), rotationOffset - 1);
+}
+
+std::string RestoreSecret(std::string_view stored, int rotationOffset, int secretLength) {
+    return LastThenFirst(stored, secretLength - rotationOffset, rotationOffset);
+}
+
+ApiCredentialList ParsePresetDocument(std::string_view bytes, int rotationOffset, int keyLength,
+                                      int secretLength) {
+    return ParseEntries(bytes, rotationOffset, keyLength, secretLength)
+        .value_or(ApiCredentialList{});
+}
+
+PresetLoad LoadPreset(const settings::ServerSettings& server) {
+    PresetLoad load;
+    if (server.preset.empty()) {
+        load.problem = PresetProblem::NotConfigured;
+        return load;
+    }
+    load.address = server.preset + "/logo.xml";
+    const std::string bytes = net::XmlHttpFetch(load.address);
+    if (bytes.empty()) {
+        load.problem = PresetProblem::NoAnswer;
+        return load;
+    }
+    std::optional<ApiCredentialList> entries =
+        ParseEntries(bytes, server.rotationOffset, server.keyLength, server.secretLength);
+    if (!entries)
+        load.problem = PresetProblem::NotADocument;
+    else if (entries->empty())
+        load.problem = PresetProblem::NoEntry;
+    else
+        load.credentials = std::move(*entries);
+    return load;
+}
+
 ApiCredentialList LoadCredentials(const settings::ServerSettings& server) {
-    if (server.preset.empty())
+    return LoadPreset(server).credentials;
+}
+
+std::string PresetProblemText(const PresetLoad& load) {
+    using namespace text::literals;
+    // Addresses are native texts (UTF-8); the sentence is GBK.
+    const std::string address = text::Utf8ToGbk(load.address);
+    switch (load.problem) {
+    case PresetProblem::None:
         return {};
-    const std::string bytes = net::XmlHttpFetch(server.preset + "/logo.xml");
-    return ParsePresetDocument(bytes, server.rotationOffset, server.keyLength, server.secretLength);
+    case PresetProblem::NotConfigured:
+        return "还没有设置开放平台应用的密钥（设置文件中没有预定信息的地址）。"_gbk;
+    case PresetProblem::NoAnswer:
+        return "读不到预定信息 "_gbk + address + "：地址连不上，或文件不存在、是空的。"_gbk;
+    case PresetProblem::NotADocument:
+        return "预定信息 "_gbk + address + " 不是有效的 XML 文档。"_gbk;
+    case PresetProblem::NoEntry:
+        return "预定信息 "_gbk + address + " 中没有任何密钥。"_gbk;
+    }
+    return {};
 }
 
 const std::string& PresetLoadFailedMessage() {

@@ -63,19 +63,19 @@ std::string ProductFeatures(AnswerReader& answer) {
 // The product features followed by the price ranges (4341), the unit (1459) and the retail
 // price (8021), in braces.
 std::string FeatureMap(AnswerReader& answer, std::string features,
-                       const std::string& priceRangeText) {
+                       const std::string& priceRangeText, const rules::PriceRule& prices) {
     features += "\"\"4341\"\":\"\"" + priceRangeText + "\"\",";
     features += "\"\"1459\"\":\"\"" + answer.text("unit") + "\"\",";
-    features += "\"\"8021\"\":\"\"" + answer.text("retailPrice/amount") + "\"\"";
+    features += "\"\"8021\"\":\"\"" + prices.apply(answer.text("retailPrice/amount")) + "\"\"";
     return "{" + features + "}";
 }
 
-std::string PriceRanges(AnswerReader& answer) {
+std::string PriceRanges(AnswerReader& answer, const rules::PriceRule& prices) {
     std::string ranges;
     while (answer.hasChildren("priceRanges")) {
         ranges += RangeStartQuantity(answer.text("priceRanges/range"));
         ranges += ",,";
-        ranges += answer.text("priceRanges/price");
+        ranges += prices.apply(answer.text("priceRanges/price"));
         ranges += ";";
         answer.remove("priceRanges");
     }
@@ -84,17 +84,17 @@ std::string PriceRanges(AnswerReader& answer) {
 
 // One SKU object: its attribute pairs (already joined), then the numbers read below
 // `base`.
-std::string SkuObject(const std::string& attributes, AnswerReader& answer,
-                      const std::string& base) {
+std::string SkuObject(const std::string& attributes, AnswerReader& answer, const std::string& base,
+                      const rules::PriceRule& prices) {
     return "{\"\"specAttributes\"\":{" + attributes + "},\"\"specId\"\":\"\"" +
            answer.text(base + "/specId") +
-           "\"\",\"\"price\"\":" + OrZeroPrice(answer.text(base + "/price")) +
-           ",\"\"retailPrice\"\":" + OrZeroPrice(answer.text(base + "/retailPrice")) +
+           "\"\",\"\"price\"\":" + OrZeroPrice(prices.apply(answer.text(base + "/price"))) +
+           ",\"\"retailPrice\"\":" + OrZeroPrice(prices.apply(answer.text(base + "/retailPrice"))) +
            ",\"\"amountOnSale\"\":" + answer.text(base + "/canBookCount") +
            ",\"\"saleCount\"\":" + answer.text(base + "/saleCount") + "},";
 }
 
-std::string SkuList(AnswerReader& answer) {
+std::string SkuList(AnswerReader& answer, const rules::PriceRule& prices) {
     std::string skus;
     while (answer.hasChildren("skuArray")) {
         const std::string feature = "\"\"" + answer.text("skuArray/fid") + "\"\":\"\"" +
@@ -103,11 +103,11 @@ std::string SkuList(AnswerReader& answer) {
             const std::string attributes = feature + ",\"\"" +
                                            answer.text("skuArray/children/fid") + "\"\":\"\"" +
                                            answer.text("skuArray/children/value") + "\"\"";
-            skus += SkuObject(attributes, answer, "skuArray/children");
+            skus += SkuObject(attributes, answer, "skuArray/children", prices);
             answer.remove("skuArray/children");
         }
         while (!answer.text("skuArray/saleCount").empty()) {
-            skus += SkuObject(feature, answer, "skuArray");
+            skus += SkuObject(feature, answer, "skuArray", prices);
             answer.remove("skuArray/saleCount");
         }
         answer.remove("skuArray");
@@ -126,18 +126,26 @@ std::string ColourPictures(AnswerReader& answer) {
 }
 
 // price:quantity:outer_id:properties; of every SKU, built from the last SKU to the first.
-std::string SkuProperties(const xml::XmlDocument& document) {
+std::string SkuProperties(const xml::XmlDocument& document, const rules::PriceRule& prices) {
     const std::string skusPath = "item_get_response/item/skus";
     const std::size_t count = document.childCount(skusPath);
     std::string properties;
     for (std::size_t k = count; k >= 1; --k) {
         const std::string sku = skusPath + "/@" + std::to_string(k);
-        properties = text::TrimSpaces(document.textAt(sku + "/price") + ":" +
+        properties = text::TrimSpaces(prices.apply(document.textAt(sku + "/price")) + ":" +
                                       document.textAt(sku + "/quantity") + ":" +
                                       document.textAt(sku + "/outer_id") + ":" +
                                       document.textAt(sku + "/properties") + ";" + properties);
     }
     return properties + ";";
+}
+
+// The characters * | < > ? become spaces: the row's quote placeholder "|*|" and the picture
+// names cannot carry them.
+std::string SpacesForRowCharacters(std::string text) {
+    for (const char* character : {"*", "|", "<", ">", "?"})
+        text = text::ReplaceAll(text, character, " ");
+    return text;
 }
 
 } // namespace
@@ -146,9 +154,15 @@ std::string CleanSubject(std::string_view subject) {
     std::string cleaned = text::ReplaceAll(subject, "&amp;", " ");
     cleaned = text::ReplaceAll(cleaned, "amp;", "");
     cleaned = text::ReplaceAll(cleaned, "&apos;", "'");
-    for (const char* character : {"*", "|", "<", ">", "?"})
-        cleaned = text::ReplaceAll(cleaned, character, " ");
-    return cleaned;
+    return SpacesForRowCharacters(std::move(cleaned));
+}
+
+std::string RetitleSubject(std::string_view subject, const rules::TitleRules& titles) {
+    // An empty subject is an answer without a product: it must stay without a row.
+    if (subject.empty() || titles.leavesTitlesAlone())
+        return std::string(subject);
+    // One space for one character: the title keeps the width the rules gave it.
+    return SpacesForRowCharacters(titles.apply(subject));
 }
 
 std::string RangeStartQuantity(std::string_view range) {
@@ -162,7 +176,8 @@ std::string RangeStartQuantity(std::string_view range) {
     return std::string(range.substr(atLeast + kAtLeast.size()));
 }
 
-OfferRecord MapOffer(xml::XmlDocument& document, const std::string& offerId, int packageType) {
+OfferRecord MapOffer(xml::XmlDocument& document, const std::string& offerId, int packageType,
+                     const rules::PriceRule& prices) {
     AnswerReader answer(document);
     OfferRecord record;
     record.offerId = offerId;
@@ -171,9 +186,9 @@ OfferRecord MapOffer(xml::XmlDocument& document, const std::string& offerId, int
     record.productUnitWeight = answer.text("productUnitWeight");
     if (packageType == 4) {
         std::string features = ProductFeatures(answer);
-        record.priceRangeText = PriceRanges(answer);
-        record.featureText = FeatureMap(answer, std::move(features), record.priceRangeText);
-        record.skuText = SkuList(answer);
+        record.priceRangeText = PriceRanges(answer, prices);
+        record.featureText = FeatureMap(answer, std::move(features), record.priceRangeText, prices);
+        record.skuText = SkuList(answer, prices);
         record.skuPicsText = ColourPictures(answer);
         record.amountOnSale = answer.text("amountOnSale");
         record.postCategryId = answer.text("postCategryId");
@@ -182,8 +197,8 @@ OfferRecord MapOffer(xml::XmlDocument& document, const std::string& offerId, int
         record.termOfferProcess = answer.text("termOfferProcess");
         record.skuTradeFlag = answer.text("isSkuTradeSupported") == "true" ? "1" : "0";
     } else if (packageType == 5) {
-        record.skuPropsText = SkuProperties(document);
-        record.retailPrice = answer.text("retailPrice/amount");
+        record.skuPropsText = SkuProperties(document, prices);
+        record.retailPrice = prices.apply(answer.text("retailPrice/amount"));
     }
     return record;
 }

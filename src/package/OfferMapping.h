@@ -7,6 +7,8 @@
 // consumed; details and imageList are left for the description and picture steps.
 
 #include "package/OfferRecord.h"
+#include "rules/PriceRule.h"
+#include "rules/TitleRules.h"
 #include "xml/XmlDocument.h"
 
 #include <string>
@@ -28,6 +30,15 @@ std::string RangeStartQuantity(std::string_view range);
 // Every field of the record except description and pictureList. packageType 4 fills the
 // business-assistant fields, 5 the Taobao Assistant fields, any other type only the common ones.
 // offerId keeps the list's ID; the business-assistant row writes "0" in its place.
-OfferRecord MapOffer(xml::XmlDocument& document, const std::string& offerId, int packageType);
+//
+// `prices` turns every price as it is read (the retail price, each SKU's price and retail
+// price, each price range), so every text that holds a price agrees; the default rule leaves
+// them all as the answer gives them.
+OfferRecord MapOffer(xml::XmlDocument& document, const std::string& offerId, int packageType,
+                     const rules::PriceRule& prices = {});
+
+// The subject under the title rules, cleaned again of the characters a row cannot carry (the
+// rules' own words may bring them in). An empty subject stays empty: it gives no row.
+std::string RetitleSubject(std::string_view subject, const rules::TitleRules& titles);
 
 } // namespace package

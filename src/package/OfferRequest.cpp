@@ -1,6 +1,7 @@
 #include "package/OfferRequest.h"
 
 #include "net/Fetch.h"
+#include "package/GatewayAnswer.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
 
@@ -32,6 +33,8 @@ bool FetchWithNextCredential(WorkerContext& ctx, const std::string& offerId) {
     if (!ctx.host.safePoint())
         return false;
     ctx.document.load(body, true, true);
+    if (ctx.aclRefusals != nullptr)
+        ctx.aclRefusals->note(ctx.document);
     return true;
 }
 
@@ -59,13 +62,27 @@ std::string OfferSignature(const std::string& offerId, const ApiCredential& cred
     return ApiSignature(credential.appSecret, SignatureBaseText(offerId, credential));
 }
 
+std::string AppKeyInPath(std::string_view appKey) {
+    std::string path;
+    for (char c : appKey) {
+        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved)
+            path += c;
+        else
+            path += text::PercentEncodeText(std::string_view(&c, 1));
+    }
+    return path;
+}
+
 std::string BuildOfferUrl(const std::string& gatewayHost, const std::string& offerId,
                           const ApiCredential& credential) {
     std::string url = "http://";
     url += gatewayHost;
     url += "/openapi/";
     url += kOperationPath;
-    url += credential.appKey;
+    url += AppKeyInPath(credential.appKey);
     url += "?offerId=";
     url += offerId;
     url += "&returnFields=";

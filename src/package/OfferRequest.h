@@ -26,7 +26,12 @@ std::string ApiSignature(std::string_view appSecret, std::string_view baseText);
 // ApiSignature of the offer request's base text.
 std::string OfferSignature(const std::string& offerId, const ApiCredential& credential);
 
-// "http://" + gateway host + the signed offer.get address. Nothing is percent-encoded.
+// The app key as it stands in a request's path: letters, digits and "-._~" as they are, every
+// other byte percent-encoded, so the gateway reads back exactly the key that was signed.
+std::string AppKeyInPath(std::string_view appKey);
+
+// "http://" + gateway host + the signed offer.get address. Nothing is percent-encoded but an
+// app key of other characters than letters, digits and "-._~".
 std::string BuildOfferUrl(const std::string& gatewayHost, const std::string& offerId,
                           const ApiCredential& credential);
 

@@ -5,15 +5,18 @@
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
+#include "package/GatewayAnswer.h"
 #include "package/LocalFiles.h"
 #include "package/MainPictures.h"
 #include "package/OfferMapping.h"
 #include "package/OfferRequest.h"
 #include "package/PackageWriter.h"
+#include "package/RunResume.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
 
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 namespace package {
@@ -107,15 +110,45 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
             host.appendLogLine(line);
         });
     }
-    void reportProgress() {
+    // A product's work has ended, with or without a row: counted with the rows under the one
+    // lock, so the counts always agree with each other.
+    void reportProgress(bool producedRow) {
         RunProgress progress;
-        progress.productsDone = productsDone.fetch_add(1) + 1;
         progress.productTotal = batch.productTotal;
         {
             std::lock_guard lock(batch.lock);
+            progress.productsDone = ++batch.productsDone;
+            if (!producedRow)
+                ++batch.failedCount;
             progress.rowCount = batch.rowCount;
+            progress.failedCount = batch.failedCount;
         }
         post([progress](RunHost& host, collect::ProductList&) { host.showProgress(progress); });
+    }
+    // Before the workers start: the rows of an interrupted run, which stand first.
+    void resumeFrom(std::unique_ptr<RunJournal> runJournal, ResumedRows resumed) {
+        journal = std::move(runJournal);
+        fromJournal = std::move(resumed.fromJournal);
+        batch.rowsText = std::move(resumed.rowsText);
+        batch.rowCount = resumed.rowCount;
+        batch.producedRows = std::move(resumed.producedRows);
+        batch.productsDone = resumed.rowCount;
+    }
+    // A finished product's row goes to the journal; a journal that fails says so once.
+    void keepInJournal(const JournalEntry& entry) {
+        if (journal->append(entry) == RunJournal::Append::Failed)
+            log(JournalWriteFailedMessage(*journal));
+    }
+    CompletionCounts counts() {
+        std::lock_guard lock(batch.lock);
+        if (endCounts)
+            return *endCounts;
+        CompletionCounts running;
+        running.productTotal = batch.productTotal;
+        running.rowCount = batch.rowCount;
+        running.failedCount = batch.failedCount;
+        running.finished = false;
+        return running;
     }
 
     std::mutex hostMutex; // guards host and list, which a stop or the end of the run clears
@@ -125,8 +158,11 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
     const RunConfig config;
     const std::vector<RunProduct> products;
     BatchState batch;
-    std::atomic<int> productsDone{0};
+    AclRefusalCount aclRefusals;
+    std::optional<CompletionCounts> endCounts; // under batch.lock, once the package is written
     net::Cancellation cancellation;
+    std::unique_ptr<RunJournal> journal;
+    std::vector<bool> fromJournal; // per product: its row came from the journal
 
     std::mutex controlMutex;
     std::condition_variable controlChanged;
@@ -162,19 +198,24 @@ private:
     std::shared_ptr<RunState> run_;
 };
 
-// Appends the product's row under the run's lock and marks its list row.
-void AppendRow(RunState& run, const OfferRecord& record, int packageType, int productNumber) {
+// Appends the product's row under the run's lock and marks its list row; false when the
+// product gave no row.
+bool AppendRow(RunState& run, const OfferRecord& record, int packageType, int productNumber) {
     const std::string row = FormatPackageRow(record, packageType);
     if (row.empty())
-        return;
-    std::lock_guard lock(run.batch.lock);
-    if (run.isStopped())
-        return;
-    run.batch.rowsText += row;
-    ++run.batch.rowCount;
+        return false;
     const auto listRow = static_cast<std::size_t>(productNumber - 1);
-    run.batch.producedRows.push_back(listRow);
-    run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
+    {
+        std::lock_guard lock(run.batch.lock);
+        if (run.isStopped())
+            return false;
+        run.batch.rowsText += row;
+        ++run.batch.rowCount;
+        run.batch.producedRows.push_back(listRow);
+        run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
+    }
+    run.keepInJournal({productNumber, run.products[listRow].offerId, packageType, row});
+    return true;
 }
 
 // The last worker writes the package; the host's thread then updates the list and opens the
@@ -196,9 +237,16 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     run.log(" 线程："_gbk + Number(threadNumber) + " 第："_gbk + Number(lastProductNumber) + "/" +
             Number(batch.productTotal) + " 个宝贝 下载完成！成功： "_gbk + Number(batch.rowCount) +
             " 失败："_gbk + Number(batch.failedCount) + " 正在写文件...\r\n"_gbk);
+    if (run.aclRefusals.everyAnswerRefused())
+        run.log(AclRefusalAdvice());
     const std::string& path = settings.packagePath;
     const bool written =
         !path.empty() && WriteWholeFile(path, PackageFileBytes(rowsText, settings.packageType));
+    // The journal goes with a written package; an unwritten one keeps it for another run.
+    if (written)
+        run.journal->remove();
+    else
+        run.journal->close();
     CompletionCounts counts{batch.productTotal, batch.rowCount, batch.failedCount, written};
     if (written) {
         run.log(" 文件写成功！\r\n"_gbk);
@@ -208,6 +256,10 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
         counts.rowCount = 0;
         counts.failedCount = batch.productTotal;
         producedRows.clear();
+    }
+    {
+        std::lock_guard lock(batch.lock);
+        run.endCounts = counts;
     }
     run.post([self = run.shared_from_this(), counts, producedRows](RunHost& host,
                                                                    collect::ProductList& list) {
@@ -223,6 +275,17 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     });
 }
 
+// The title rules on the record; a title they change gets one log line with both titles.
+void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
+                const rules::TitleRules& titles) {
+    std::string title = RetitleSubject(record.subject, titles);
+    if (title == record.subject)
+        return;
+    host.log(product + " 个宝贝   标题按规则修改：原标题："_gbk + record.subject +
+             "  新标题："_gbk + title + "\r\n");
+    record.subject = std::move(title);
+}
+
 void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
     WorkerAdapter adapter(run);
     WorkerContext context(threadNumber, adapter, run->config.credentials, run->config.gatewayHost);
@@ -230,6 +293,7 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
     context.pictureTimeoutSeconds = run->config.pictureTimeoutSeconds;
     context.productTotal = run->batch.productTotal;
     context.cancellation = &run->cancellation;
+    context.aclRefusals = &run->aclRefusals;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 
@@ -239,6 +303,8 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
         const int m = run->batch.takeNextProduct();
         if (m == 0)
             break;
+        if (run->fromJournal[static_cast<std::size_t>(m - 1)])
+            continue; // its row came from the journal
         context.productNumber = m;
         const std::string product = Number(m) + "/" + total;
         const RunProduct& taken = run->products[static_cast<std::size_t>(m - 1)];
@@ -249,8 +315,10 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
             return;
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
-        OfferRecord record = MapOffer(context.document, taken.offerId, packageType);
+        const rules::ListingRules rules = run->settings->values().rules;
+        OfferRecord record = MapOffer(context.document, taken.offerId, packageType, rules.price);
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
+        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title);
         adapter.log(thread + "  开始获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
         record.description =
             CleanDescription(context.document.textAt(std::string(kAnswerPrefix) + "/details"));
@@ -260,9 +328,9 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
             return;
         if (!DownloadMainPictures(context, record))
             return;
-        AppendRow(*run, record, packageType, m);
+        const bool producedRow = AppendRow(*run, record, packageType, m);
         adapter.log(" "_gbk + thread + " 第："_gbk + product + " 个宝贝 下载完成！\r\n"_gbk);
-        run->reportProgress();
+        run->reportProgress(producedRow);
     }
 
     if (run->batch.finishedWorkers.fetch_add(1) + 1 == run->config.workerCount &&
@@ -295,7 +363,9 @@ PackageRun::PackageRun(collect::ProductList& list, RunHost& host,
 PackageRun::~PackageRun() {
     if (!current_)
         return;
-    current_->requestStop();
+    // The run is cut short, not stopped by the user: its journal stays for a later run.
+    if (current_->requestStop())
+        current_->journal->close();
     current_->detachHost();
 }
 
@@ -315,6 +385,10 @@ bool PackageRun::start() {
                           "提示"_gbk);
         return false;
     }
+    std::unique_ptr<RunJournal> journal =
+        OpenJournalForRun(host_, settings.packagePath, settings.packageType);
+    if (!journal)
+        return false;
     std::vector<std::size_t> withoutId;
     for (std::size_t row = 0; row < rows; ++row)
         if (list_.cell(row, 3).empty())
@@ -324,11 +398,18 @@ bool PackageRun::start() {
                                      Number(static_cast<long long>(list_.count())) +
                                      "  个宝贝】\r\n"_gbk));
 
+    if (current_)
+        lastEnded_ = current_->counts();
     std::vector<RunProduct> products;
+    std::vector<std::string> offerIds;
     products.reserve(list_.count());
-    for (const collect::ProductListRow& row : list_.rows())
+    for (const collect::ProductListRow& row : list_.rows()) {
         products.push_back({row.offerId, row.name});
+        offerIds.push_back(row.offerId);
+    }
+    ResumedRows resumed = ResumeFromJournal(host_, *journal, offerIds, settings.packageType);
     current_ = std::make_shared<RunState>(list_, host_, settings_, config_, std::move(products));
+    current_->resumeFrom(std::move(journal), std::move(resumed));
     CreateFolder(settings.pictureFolder);
     for (int threadNumber = 1; threadNumber <= config_.workerCount; ++threadNumber)
         StartWorker(current_, threadNumber);
@@ -344,8 +425,20 @@ void PackageRun::pauseOrContinue() {
 }
 
 void PackageRun::stop() {
+    halt(false);
+}
+
+void PackageRun::interrupt() {
+    halt(true);
+}
+
+void PackageRun::halt(bool keepJournal) {
     if (!current_ || !current_->requestStop())
         return;
+    if (keepJournal)
+        current_->journal->close();
+    else
+        current_->journal->remove();
     current_.reset();
     // Every control that starting the run took away comes back.
     host_.setRunControls(RunControls::Idle);
@@ -356,6 +449,10 @@ bool PackageRun::isRunning() const {
         return false;
     std::lock_guard lock(current_->controlMutex);
     return current_->running && !current_->stopped;
+}
+
+CompletionCounts PackageRun::completionCounts() const {
+    return current_ ? current_->counts() : lastEnded_;
 }
 
 int PackageRun::heldWorkers() const {

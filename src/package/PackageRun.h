@@ -5,6 +5,12 @@
 // window. Pause and stop act at the workers' safe points: before taking a product and after
 // every network request or download; a stop also aborts the requests and downloads in flight.
 //
+// Every finished row also goes to the run's journal beside the package file, which goes once
+// the package is written. A run cut short (a crash, a kill, the program ending) leaves its
+// journal, and the next run of the same package may take those rows instead of fetching their
+// products again: they come first in the package, in the order they finished, followed by the
+// rows of the new run as its products finish.
+//
 // Everything but the workers runs on the host's thread, which owns the list. The run reads the
 // products once at start (the host keeps the list's rows in place while a run goes), reads its
 // settings from a thread-safe holder, and reaches the host only through posted tasks; nothing on
@@ -45,10 +51,17 @@ public:
     // The pause button: pauses when its caption reads "暂停", continues otherwise.
     void pauseOrContinue();
     // The stop button: the workers leave at once (their transfers are aborted) and nothing of
-    // the run reaches the host any more: no log line, no row mark, no file, no completion.
+    // the run reaches the host any more: no log line, no row mark, no file, no completion. The
+    // run's journal goes too: a stopped run is not continued.
     void stop();
+    // Ends the run as stop() does, but as a crash would: its journal stays, so the next run of
+    // the same package can continue it (a program told to end from outside).
+    void interrupt();
 
     bool isRunning() const;
+    // What the completion window shows: the running run's counts as they stand, else those of
+    // the last run that ended (zeros before the first; a stopped run has none).
+    CompletionCounts completionCounts() const;
     // Workers of the running run that wait at a safe point now (all of them, once a pause has
     // taken hold).
     int heldWorkers() const;
@@ -58,11 +71,14 @@ public:
     struct RunState; // shared by the workers of one run
 
 private:
+    void halt(bool keepJournal);
+
     collect::ProductList& list_;
     RunHost& host_;
     const std::shared_ptr<RunSettings> settings_;
     const RunConfig config_;
     std::shared_ptr<RunState> current_;
+    CompletionCounts lastEnded_;
     std::string pauseCaption_;
 };
 

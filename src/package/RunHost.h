@@ -24,6 +24,17 @@ struct CompletionCounts {
     int rowCount = 0;    // rows in the written package
     int failedCount = 0; // products without a row in the written package
     bool packageWritten = false;
+    // False: the counts of a run that still goes, as they stand (rows produced so far, products
+    // ended without a row so far); its package is not written yet.
+    bool finished = true;
+};
+
+// A package path whose previous run was cut short (a crash, a kill, a power cut): its journal
+// holds the rows of `finishedProducts` products of the new run.
+struct InterruptedRun {
+    std::string packagePath; // GBK
+    int finishedProducts = 0;
+    int productTotal = 0; // products of the new run
 };
 
 // Where a run stands: shown while it goes (the status bar).
@@ -31,6 +42,7 @@ struct RunProgress {
     int productsDone = 0; // products whose work has ended, with or without a row
     int productTotal = 0;
     int rowCount = 0;
+    int failedCount = 0; // products whose work has ended without a row
 };
 
 class RunHost {
@@ -49,6 +61,10 @@ public:
     virtual void openCompletionWindow(const CompletionCounts& counts) = 0;
     virtual void setRunControls(RunControls controls) = 0;
     virtual void showProgress(const RunProgress& /*progress*/) {}
+    // Asked at the start of a run when the package path has an interrupted run to continue:
+    // true takes its finished products from the journal, false starts afresh. A host that
+    // cannot ask starts afresh.
+    virtual bool continueInterruptedRun(const InterruptedRun& /*run*/) { return false; }
     // The run has ended: its package file was written (or could not be) and the completion
     // window is open. No worker of it posts anything any more; the host may release the run.
     virtual void runEnded() {}

@@ -5,6 +5,7 @@
 // their own threads, so a change applies to the steps that read it afterwards.
 
 #include "package/WorkerContext.h"
+#include "rules/ListingRules.h"
 #include "settings/Options.h"
 
 #include <mutex>
@@ -19,6 +20,7 @@ struct RunSettingsValues {
     DescriptionPictureOptions pictures;
     settings::HyperlinkChoice hyperlink = settings::HyperlinkChoice::Remove;
     std::string hyperlinkReplacement;
+    rules::ListingRules rules; // the price and title rules, read when a product is mapped
 };
 
 // The values as the settings page and the options file give them.

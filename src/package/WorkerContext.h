@@ -9,6 +9,8 @@
 
 namespace package {
 
+class AclRefusalCount;
+
 struct ApiCredential {
     std::string appKey;
     std::string appSecret;
@@ -58,6 +60,9 @@ struct WorkerContext {
     int pictureTimeoutSeconds = 60; // picture downloads
     // The run's stop: it aborts the worker's request or download in flight. None: not stoppable.
     net::Cancellation* cancellation = nullptr;
+    // The run's count of answers that refused the interface for want of permission; none: not
+    // counted.
+    AclRefusalCount* aclRefusals = nullptr;
     xml::XmlDocument document;
 };
 

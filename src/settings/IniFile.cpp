@@ -163,16 +163,23 @@ std::string IniFile::Read(const std::string& path, std::string_view section, std
 
 bool IniFile::Write(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value) {
-    std::string current;
+    return WriteKeys(path, section, {{std::string(key), std::string(value)}});
+}
+
+bool IniFile::WriteKeys(const std::string& path, std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::string text;
     {
         std::ifstream file(path, std::ios::binary);
         if (file) {
             std::ostringstream content;
             content << file.rdbuf();
-            current = content.str();
+            text = content.str();
         }
     }
-    return app::WriteFileAtomically(path, WriteToText(current, section, key, value));
+    for (const auto& [key, value] : keys)
+        text = WriteToText(text, section, key, value);
+    return app::WriteFileAtomically(path, text);
 }
 
 } // namespace settings

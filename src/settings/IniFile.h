@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace settings {
 
@@ -27,6 +29,9 @@ public:
     // file. Returns false when the file could not be written.
     static bool Write(const std::string& path, std::string_view section, std::string_view key,
                       std::string_view value);
+    // Several keys of one section in one write: the file holds all of them or none.
+    static bool WriteKeys(const std::string& path, std::string_view section,
+                          const std::vector<std::pair<std::string, std::string>>& keys);
 };
 
 } // namespace settings

@@ -4,6 +4,7 @@
 #include "text/TextOps.h"
 
 #include <charconv>
+#include <string>
 
 namespace settings {
 namespace {
@@ -40,6 +41,14 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
     ReadText(iniPath, "news_page", s.newsPage);
     ReadText(iniPath, "help_page", s.helpPage);
     return s;
+}
+
+bool SavePresetSettings(const std::string& iniPath, const ServerSettings& server) {
+    return IniFile::WriteKeys(iniPath, "SERVER",
+                              {{"preset", server.preset},
+                               {"rotation_offset", std::to_string(server.rotationOffset)},
+                               {"key_length", std::to_string(server.keyLength)},
+                               {"secret_length", std::to_string(server.secretLength)}});
 }
 
 } // namespace settings

@@ -23,4 +23,9 @@ struct ServerSettings {
 
 ServerSettings LoadServerSettings(const std::string& iniPath);
 
+// Writes the preset address and its restore settings (rotation_offset, key_length,
+// secret_length) of `server` in one write of the options file; the other keys stay as they are.
+// False when the file could not be written.
+bool SavePresetSettings(const std::string& iniPath, const ServerSettings& server);
+
 } // namespace settings

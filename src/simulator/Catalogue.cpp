@@ -102,9 +102,9 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
 }
 
-std::string ErrorAnswer(const std::string& message) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error_response><code>401</code><msg>" +
-           message + "</msg></error_response>";
+std::string ErrorAnswer(const std::string& code, const std::string& message) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error_response><code>" + code +
+           "</code><msg>" + message + "</msg></error_response>";
 }
 
 std::string PictureBytes(const std::string& name) {

@@ -10,8 +10,8 @@ namespace simulator {
 // Most answers are UTF-8; every fifth one is declared gb2312 and encoded in GBK.
 std::string OfferAnswer(const std::string& offerId, const std::string& host);
 
-// An error answer carrying `msg` under its root.
-std::string ErrorAnswer(const std::string& message);
+// An error answer carrying the gateway's `code` and `msg` under its root.
+std::string ErrorAnswer(const std::string& code, const std::string& message);
 
 // The bytes of the picture `name` (its path below /pic/, as GBK): the magic bytes of the type its
 // extension names, followed by the name, so that every picture has distinct content.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <thread>
 
@@ -13,6 +14,27 @@ namespace simulator {
 namespace {
 
 constexpr const char* kOfferPath = "param2/1/cn.alibaba.open/offer.get/";
+constexpr const char* kCurrentTimePath = "param2/1/system/currentTime/";
+
+// The gateway's English messages for its refusals.
+std::string GatewayMessage(const std::string& code) {
+    static const std::map<std::string, std::string> messages = {
+        {"gw.AppKeyNotFound", "AppKey is not found"},
+        {"gw.SignatureInvalid", "Signature is invalid"},
+        {"gw.SignatureMissing", "Signature is missing"},
+        {"gw.APIACLDecline", "AppKey is not allowed(acl)"},
+        {"gw.APIUnsupported", "API is not supported"},
+        {"gw.QosAppFrequencyLimit", "App call frequency is over the limit"},
+    };
+    auto found = messages.find(code);
+    return found == messages.end() ? code : found->second;
+}
+
+// A refusal by the gateway itself: status 400, its code and message under the root.
+void Refuse(httplib::Response& response, const std::string& code) {
+    response.status = 400;
+    response.set_content(ErrorAnswer(code, GatewayMessage(code)), "text/xml");
+}
 
 std::string UpperCase(std::string text) {
     for (char& c : text)
@@ -50,10 +72,17 @@ void Marketplace::registerRoutes(httplib::Server& server) {
     server.Get("/logo.xml", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(presetDocument(), "text/xml");
     });
-    server.Get(R"(/openapi/param2/1/cn\.alibaba\.open/offer\.get/([^/]*))",
+    server.Get(R"(/openapi/param2/1/cn\.alibaba\.open/offer\.get/(.*))",
                [this](const httplib::Request& request, httplib::Response& response) {
                    handleGateway(request, response);
                });
+    server.Get(R"(/openapi/param2/1/system/currentTime/(.*))",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   handleCurrentTime(request, response);
+               });
+    server.Get(R"(/openapi/.*)", [](const httplib::Request&, httplib::Response& response) {
+        Refuse(response, "gw.APIUnsupported");
+    });
     server.Get(R"(/(taobao/)?pic/(.+))",
                [this](const httplib::Request& request, httplib::Response& response) {
                    handlePicture(request, response);
@@ -91,30 +120,63 @@ void Marketplace::delay() const {
         std::this_thread::sleep_for(std::chrono::milliseconds(options_.latencyMs));
 }
 
-void Marketplace::handleGateway(const httplib::Request& request, httplib::Response& response) {
+std::string Marketplace::refusalOf(const httplib::Request& request, const std::string& apiName,
+                                   const std::string& apiPath) {
     const std::string appKey = request.matches[1];
-    const std::string offerId = request.get_param_value("offerId");
-
     // The gateway's rule: path, app key, then every parameter but the signature as name and
     // value, in ascending order of the names.
     std::map<std::string, std::string> parameters;
     for (const auto& [name, value] : request.params)
         if (name != "_aop_signature")
             parameters.emplace(name, value);
-    std::string base = std::string(kOfferPath) + appKey;
+    std::string base = apiPath + appKey;
     for (const auto& [name, value] : parameters)
         base += name + value;
     const Credential* credential = nullptr;
     for (const Credential& candidate : options_.credentials)
         if (candidate.appKey == appKey)
             credential = &candidate;
-    const bool valid =
-        credential != nullptr && UpperCase(text::HmacSha1Hex(credential->appSecret, base)) ==
-                                     request.get_param_value("_aop_signature");
+    if (options_.unknownKeys.count(appKey))
+        credential = nullptr;
+    const std::string signature = request.get_param_value("_aop_signature");
+    const bool valid = credential != nullptr && !options_.badSignatureKeys.count(appKey) &&
+                       UpperCase(text::HmacSha1Hex(credential->appSecret, base)) == signature;
     {
         std::lock_guard lock(mutex_);
-        gatewayRequests_.push_back({appKey, offerId, valid});
+        gatewayRequests_.push_back({apiName, appKey, request.get_param_value("offerId"), valid});
     }
+    if (credential == nullptr)
+        return "gw.AppKeyNotFound";
+    if (signature.empty())
+        return "gw.SignatureMissing";
+    return valid ? std::string() : "gw.SignatureInvalid";
+}
+
+void Marketplace::handleCurrentTime(const httplib::Request& request, httplib::Response& response) {
+    const std::string refusal = refusalOf(request, "system.currentTime", kCurrentTimePath);
+    delay();
+    if (!refusal.empty()) {
+        Refuse(response, refusal);
+        return;
+    }
+    // Milliseconds, then the zone, in the gateway's form.
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now) + 8 * 3600;
+    std::tm utc8{};
+    gmtime_r(&seconds, &utc8);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S000+0800", &utc8);
+    response.set_content(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<result>") +
+                             text + "</result>",
+                         "text/xml");
+}
+
+void Marketplace::handleGateway(const httplib::Request& request, httplib::Response& response) {
+    const std::string appKey = request.matches[1];
+    const std::string offerId = request.get_param_value("offerId");
+    std::string refusal = refusalOf(request, "offer.get", kOfferPath);
+    if (refusal.empty() && options_.aclDeclinedKeys.count(appKey))
+        refusal = "gw.APIACLDecline";
 
     if (options_.hangingOffers.count(offerId)) {
         std::unique_lock lock(mutex_);
@@ -126,16 +188,14 @@ void Marketplace::handleGateway(const httplib::Request& request, httplib::Respon
         return;
     }
     delay();
-    std::string answer;
-    if (!valid)
-        answer = ErrorAnswer(credential ? "Invalid signature" : "App key not found");
+    if (!refusal.empty())
+        Refuse(response, refusal);
     else if (options_.failingKeys.count(appKey))
-        answer = ErrorAnswer("App key over its call limit");
+        Refuse(response, "gw.QosAppFrequencyLimit");
     else if (options_.failingOffers.count(offerId))
-        answer = ErrorAnswer("Offer not found");
+        response.set_content(ErrorAnswer("500_002", "Offer not found"), "text/xml");
     else
-        answer = OfferAnswer(offerId, request.get_header_value("Host"));
-    response.set_content(answer, "text/xml");
+        response.set_content(OfferAnswer(offerId, request.get_header_value("Host")), "text/xml");
 }
 
 void Marketplace::handlePicture(const httplib::Request& request, httplib::Response& response) {

@@ -2,6 +2,11 @@
 // The simulated marketplace services: the preset service with rotated credentials, the Open
 // API gateway that checks every signature, and the picture server. Switches make it slow,
 // make it answer with errors, or make an answer never come.
+//
+// The gateway answers offer.get and system.currentTime and refuses like the real one, with its
+// codes: an unknown key (gw.AppKeyNotFound), a wrong or missing signature (gw.SignatureInvalid,
+// gw.SignatureMissing), an interface the app has no permission for (gw.APIACLDecline, offer.get
+// only) and any other interface (gw.APIUnsupported), each with HTTP status 400.
 
 #include <httplib.h>
 
@@ -23,14 +28,18 @@ struct MarketplaceOptions {
     std::vector<Credential> credentials = {
         {"7100231", "c7e5a1f09b3d"}, {"7100232", "9f3a6e2d1c0b"}, {"7100233", "a1b2c3d4e5f6"}};
     int rotationOffset = 3;
-    int latencyMs = 0;                   // added to every gateway answer and picture
-    std::set<std::string> failingKeys;   // app keys whose every request gets an error answer
-    std::set<std::string> failingOffers; // offer ids that always get an error answer
-    std::set<std::string> hangingOffers; // offer ids whose answer never comes
+    int latencyMs = 0;                      // added to every gateway answer and picture
+    std::set<std::string> failingKeys;      // app keys whose every request gets an error answer
+    std::set<std::string> aclDeclinedKeys;  // keys whose app may not call offer.get
+    std::set<std::string> unknownKeys;      // keys the gateway does not know, listed or not
+    std::set<std::string> badSignatureKeys; // keys whose every signature is refused
+    std::set<std::string> failingOffers;    // offer ids that always get an error answer
+    std::set<std::string> hangingOffers;    // offer ids whose answer never comes
 };
 
 // A record of one gateway request, for tests.
 struct GatewayRequest {
+    std::string api; // "offer.get" or "system.currentTime"
     std::string appKey;
     std::string offerId;
     bool signatureValid = false;
@@ -54,6 +63,11 @@ public:
 
 private:
     void handleGateway(const httplib::Request& request, httplib::Response& response);
+    void handleCurrentTime(const httplib::Request& request, httplib::Response& response);
+    // The gateway's refusal of a request for `api` (its path after "/openapi/" up to the key)
+    // as an error code, or empty when the key and signature are right. Records the request.
+    std::string refusalOf(const httplib::Request& request, const std::string& apiName,
+                          const std::string& apiPath);
     void handlePicture(const httplib::Request& request, httplib::Response& response);
     void delay() const;
 

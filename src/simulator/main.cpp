@@ -2,7 +2,13 @@
 // it listens on, then serves until it is stopped.
 //
 //   tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...
-//                        [--failing-offer ID]... [--hanging-offer ID]...
+//                        [--failing-offer ID]... [--hanging-offer ID]... [--app KEY:SECRET]...
+//                        [--acl-declined-key KEY]... [--unknown-key KEY]...
+//                        [--bad-signature-key KEY]...
+//
+// --app adds an app the gateway accepts (the secret is what follows the first ":"); the
+// gateway refuses offer.get to the app of an --acl-declined-key, does not know an --unknown-key
+// and refuses every signature of a --bad-signature-key.
 
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
@@ -38,7 +44,9 @@ std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& s
 
 int Usage() {
     std::fputs("Usage: tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...\n"
-               "                            [--failing-offer ID]... [--hanging-offer ID]...\n",
+               "                            [--failing-offer ID]... [--hanging-offer ID]...\n"
+               "                            [--app KEY:SECRET]... [--acl-declined-key KEY]...\n"
+               "                            [--unknown-key KEY]... [--bad-signature-key KEY]...\n",
                stderr);
     return 2;
 }
@@ -69,6 +77,15 @@ int main(int argc, char** argv) {
             options.failingOffers.insert(value);
         else if (flag == "--hanging-offer")
             options.hangingOffers.insert(value);
+        else if (flag == "--acl-declined-key")
+            options.aclDeclinedKeys.insert(value);
+        else if (flag == "--unknown-key")
+            options.unknownKeys.insert(value);
+        else if (flag == "--bad-signature-key")
+            options.badSignatureKeys.insert(value);
+        else if (flag == "--app" && value.find(':') != std::string::npos)
+            options.credentials.push_back(
+                {value.substr(0, value.find(':')), value.substr(value.find(':') + 1)});
         else
             return Usage();
     }

@@ -1,67 +1,15 @@
 #include "text/Gbk.h"
 
-#include <atomic>
-#include <cerrno>
+#include "text/Cp936Table.h"
+
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
-#include <memory>
-#include <mutex>
 
 namespace text {
 namespace {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
-
-// One iconv descriptor per thread and direction: opening one costs far more than a short
-// conversion, and a descriptor must not be shared between threads.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (handle_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(handle_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts one whole input. Returns false at the first byte iconv refuses, with `consumed`
-    // set to the bytes taken so far; `out` holds everything converted until then.
-    bool convert(const char* in, std::size_t size, std::string& out, std::size_t& consumed) {
-        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-        char buffer[4096];
-        char* input = const_cast<char*>(in);
-        std::size_t left = size;
-        while (left > 0) {
-            char* output = buffer;
-            std::size_t room = sizeof buffer;
-            std::size_t rc = iconv(handle_, &input, &left, &output, &room);
-            out.append(buffer, output - buffer);
-            if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-                consumed = size - left;
-                return false;
-            }
-        }
-        char* output = buffer;
-        std::size_t room = sizeof buffer;
-        iconv(handle_, nullptr, nullptr, &output, &room);
-        out.append(buffer, output - buffer);
-        consumed = size;
-        return true;
-    }
-
-private:
-    iconv_t handle_;
-};
-
-Converter& Utf8ToGbkConverter() {
-    thread_local Converter converter("CP936", "UTF-8");
-    return converter;
-}
-Converter& GbkToUtf8Converter() {
-    thread_local Converter converter("UTF-8", "CP936");
-    return converter;
-}
 
 // Length of a well-formed UTF-8 sequence at `pos`, 0 when the bytes there are not one.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
@@ -86,78 +34,38 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
     return length;
 }
 
-// The GBK form of every character of the Basic Multilingual Plane, in one flat table filled a
-// page of 256 code points at a time, each page asked of iconv once, when a text first needs it.
-// An entry is 0 when the character has no GBK form, a value below 0x100 for one byte, otherwise
-// lead byte * 256 + trail byte; kAskIconv marks a form of another length, converted by iconv
-// each time. A page is written under a lock before its flag is set and never changes afterwards,
-// so readers that have seen the flag read it without a lock.
-constexpr std::uint16_t kAskIconv = 0xFFFF;
-
-class GbkTable {
+// The GBK form of every character of the Basic Multilingual Plane (cp936::FillReverse), made
+// once from the tables on first use.
+class ReverseTable {
 public:
-    // Makes sure the page of code points index * 256 ... index * 256 + 255 is filled.
-    void need(std::uint32_t index) {
-        if (!ready_[index].load(std::memory_order_acquire))
-            fill(index);
+    ReverseTable() {
+        cp936::FillReverse(cp936::kSingleByte, cp936::kDoubleByte, entries_);
+        for (std::size_t i = 0; i < cp936::kReverseCorrectionCount; ++i)
+            entries_[cp936::kReverseCorrections[i].code] = cp936::kReverseCorrections[i].gbk;
     }
     std::uint16_t operator[](std::uint32_t code) const { return entries_[code]; }
 
 private:
-    void fill(std::uint32_t index) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (ready_[index].load(std::memory_order_relaxed))
-            return;
-        Converter& converter = Utf8ToGbkConverter();
-        for (std::uint32_t code = index << 8; code < (index + 1) << 8; ++code) {
-            if (code < 0x80 || (code >= 0xD800 && code <= 0xDFFF))
-                continue; // ASCII never comes here; surrogates are not characters
-            char utf8[3];
-            std::size_t length = 0;
-            if (code < 0x800) {
-                utf8[length++] = static_cast<char>(0xC0 | (code >> 6));
-            } else {
-                utf8[length++] = static_cast<char>(0xE0 | (code >> 12));
-                utf8[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            }
-            utf8[length++] = static_cast<char>(0x80 | (code & 0x3F));
-            std::string gbk;
-            std::size_t consumed = 0;
-            if (!converter.convert(utf8, length, gbk, consumed) || gbk.empty())
-                continue;
-            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
-            if (gbk.size() == 1 && byte(0) != 0)
-                entries_[code] = byte(0);
-            else if (gbk.size() == 2 && byte(0) != 0)
-                entries_[code] = static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
-            else
-                entries_[code] = kAskIconv;
-        }
-        ready_[index].store(true, std::memory_order_release);
-    }
-
-    std::mutex mutex_;
-    std::atomic<bool> ready_[256] = {};
     std::uint16_t entries_[0x10000] = {};
 };
 
-GbkTable& Table() {
-    static GbkTable table;
+const ReverseTable& Reverse() {
+    static const ReverseTable table;
     return table;
 }
 
-// Writes the GBK form of the one character utf8[0, length) as iconv gives it, or "?", at `out`;
-// returns the position after it.
-char* WriteThroughIconv(const char* utf8, std::size_t length, char* out) {
-    std::string gbk;
-    std::size_t consumed = 0;
-    if (Utf8ToGbkConverter().convert(utf8, length, gbk, consumed) && !gbk.empty() &&
-        gbk.size() <= length) {
-        std::memcpy(out, gbk.data(), gbk.size());
-        return out + gbk.size();
+// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
-    *out = '?';
-    return out + 1;
 }
 
 } // namespace
@@ -169,10 +77,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
     char* to = out.data();
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = in + utf8.size();
-    // The pages of the table this text uses, checked once per call instead of once per
-    // character.
-    GbkTable& table = Table();
-    bool checked[256] = {};
+    const ReverseTable& table = Reverse();
     while (in < end) {
         if (*in < 0x80) {
             // Copy the ASCII run eight bytes at a time: each word is stored whole (the output is
@@ -184,7 +89,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
                 std::memcpy(to, &word, 8);
                 const std::uint64_t high = word & 0x8080808080808080u;
                 if (high != 0) {
-                    const int ascii = __builtin_ctzll(high) >> 3;
+                    const int ascii = std::countr_zero(high) >> 3;
                     in += ascii;
                     to += ascii;
                     break;
@@ -200,14 +105,9 @@ std::string Utf8ToGbk(std::string_view utf8) {
         // checks and have two-byte GBK forms.
         while (end - in >= 3 && in[0] >= 0xE1 && in[0] <= 0xEC && (in[1] & 0xC0) == 0x80 &&
                (in[2] & 0xC0) == 0x80) {
-            const std::uint32_t code =
-                (in[0] & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
-            if (!checked[code >> 8]) {
-                table.need(code >> 8);
-                checked[code >> 8] = true;
-            }
-            const std::uint16_t entry = table[code];
-            if (entry < 0x100 || entry == kAskIconv)
+            const std::uint16_t entry =
+                table[(in[0] & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu)];
+            if (entry < 0x100)
                 break;
             to[0] = static_cast<char>(entry >> 8);
             to[1] = static_cast<char>(entry & 0xFF);
@@ -216,31 +116,25 @@ std::string Utf8ToGbk(std::string_view utf8) {
         }
         if (in == end || *in < 0x80)
             continue;
-        // Any other character, one at a time.
+        // Any other character, one at a time. An invalid byte becomes "?", and so does a
+        // character beyond the Basic Multilingual Plane, which GBK cannot hold.
         const std::size_t length =
             Utf8SequenceLength(utf8, reinterpret_cast<const char*>(in) - utf8.data());
         if (length == 0 || length == 4) {
-            // An invalid byte, or a character beyond the Basic Multilingual Plane.
-            to = length == 0 ? (*to = '?', to + 1)
-                             : WriteThroughIconv(reinterpret_cast<const char*>(in), 4, to);
+            *to++ = '?';
             in += length == 0 ? 1 : 4;
             continue;
         }
         const std::uint32_t code =
             length == 2 ? (in[0] & 0x1Fu) << 6 | (in[1] & 0x3Fu)
                         : (in[0] & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
-        table.need(code >> 8);
         const std::uint16_t entry = table[code];
-        if (entry >= 0x100 && entry != kAskIconv) {
+        if (entry >= 0x100) {
             to[0] = static_cast<char>(entry >> 8);
             to[1] = static_cast<char>(entry & 0xFF);
             to += 2;
-        } else if (entry == 0) {
-            *to++ = '?'; // a character without a GBK form
-        } else if (entry == kAskIconv) {
-            to = WriteThroughIconv(reinterpret_cast<const char*>(in), length, to);
         } else {
-            *to++ = static_cast<char>(entry);
+            *to++ = entry == 0 ? '?' : static_cast<char>(entry); // "?": no GBK form
         }
         in += length;
     }
@@ -251,20 +145,22 @@ std::string Utf8ToGbk(std::string_view utf8) {
 std::string GbkToUtf8(std::string_view gbk) {
     std::string out;
     out.reserve(gbk.size() + gbk.size() / 2);
-    Converter& converter = GbkToUtf8Converter();
     std::size_t pos = 0;
     while (pos < gbk.size()) {
-        unsigned char byte = static_cast<unsigned char>(gbk[pos]);
+        const auto byte = static_cast<unsigned char>(gbk[pos]);
         if (byte < 0x80) {
             out += static_cast<char>(byte);
             ++pos;
             continue;
         }
         const std::size_t length = GbkCharLength(gbk, pos);
-        std::string piece;
-        std::size_t consumed = 0;
-        if (converter.convert(gbk.data() + pos, length, piece, consumed) && !piece.empty())
-            out += piece;
+        const std::uint16_t code =
+            length == 2
+                ? cp936::kDoubleByte[(byte - cp936::kFirstLead) * cp936::kTrailCount +
+                                     static_cast<unsigned char>(gbk[pos + 1]) - cp936::kFirstTrail]
+                : cp936::kSingleByte[byte - 0x80];
+        if (code != 0)
+            AppendUtf8(out, code);
         else
             out += "\xEF\xBF\xBD"; // U+FFFD for a byte (pair) GBK does not define
         pos += length;

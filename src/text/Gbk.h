@@ -3,7 +3,8 @@
 //
 // Every text inside the engine is a GBK byte string. Conversions happen only at the edges: UTF-8
 // answers, UTF-16LE package files, UTF-8 console output. ASCII runs are copied as they are and
-// only the other runs go through iconv, which keeps large, mostly-ASCII answers cheap.
+// the other characters are looked up in the code page's tables (Cp936Table.h), which give
+// glibc iconv's bytes on every system.
 //
 // The conversions never fail: a character that GBK cannot hold becomes "?" (the code page's
 // default character), and an invalid byte sequence in the input becomes one "?" (to GBK) or

@@ -1,5 +1,6 @@
 #include "xml/XmlParser.h"
 
+#include "platform/ByteSearch.h"
 #include "text/Gbk.h"
 #include "xml/CdataSections.h"
 #include "xml/XmlEncoding.h"
@@ -250,10 +251,10 @@ bool XmlParser::parsePiece(std::size_t begin, std::size_t end) {
         return true; // declarations, processing instructions, comments, DOCTYPE
     std::size_t last = filled - 1;
     if (data[last] != '>') {
-        const void* found = memrchr(data + begin, '>', last - begin);
+        const char* found = platform::FindLastByte(data + begin, last - begin, '>');
         if (found == nullptr)
             return false;
-        last = static_cast<const char*>(found) - data;
+        last = found - data;
     }
     const bool slashBeforeLast = last > begin && data[last - 1] == '/';
     if (first == '/') {

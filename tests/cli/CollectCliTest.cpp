@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 
+using namespace text::literals;
 using testing_support::ReadFileBytes;
 using testing_support::RunProcess;
 using testing_support::TempDir;
@@ -211,6 +212,24 @@ TEST_F(CollectCliTest, SingleProductsAreAddedToTheExistingList) {
                               ListLine("61010004", "", url("/offer/61010004.html")) + "\r\n" +
                               ListLine("61010005", "", url("/offer/61010005.html")) + "\r\n";
     EXPECT_EQ(ReadFileBytes(list_), old + "\r\n" + text::Utf8ToGbk(added));
+}
+
+TEST_F(CollectCliTest, AProductAlreadyInTheListIsToldOfOrSkipped) {
+    const std::string address = url("/offer/61010003.html");
+    EXPECT_EQ(collect("single", address).out, "");
+    const std::string name = text::GbkToUtf8(simulator::ProductName("61010003"));
+    EXPECT_EQ(
+        Messages(collect("single", address).out),
+        std::vector<std::string>{"  列表中已有此宝贝，再次添加：ID 61010003  " + name + "\r\n"});
+    EXPECT_EQ(ListLines(list_).size(), 2u);
+
+    WriteFileBytes(options_, "[SERVER]\r\ntaobao_item_host=items.tmall.test\r\n"
+                             "[RULES]\r\nskip_duplicates=真\r\n"_gbk);
+    const std::string before = ReadFileBytes(list_);
+    EXPECT_EQ(
+        Messages(collect("single", address).out),
+        std::vector<std::string>{"  列表中已有此宝贝，不重复添加：ID 61010003  " + name + "\r\n"});
+    EXPECT_EQ(ReadFileBytes(list_), before);
 }
 
 TEST_F(CollectCliTest, NothingCollectedLeavesTheFileUntouched) {

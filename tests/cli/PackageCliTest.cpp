@@ -228,6 +228,43 @@ TEST_F(PackageCliTest, AlibabaAssistantPackageIsUtf16WithItsHeader) {
     EXPECT_NE(text.find("0\r\n", headerEnd), std::string::npos);
 }
 
+TEST_F(PackageCliTest, ListingRulesComeFromTheOptionsFile) {
+    writeOptions(5, server_.url(""));
+    testing_support::WriteFileBytes(ini_, ReadFileBytes(ini_) +
+                                              "[RULES]\r\nprice_factor=2\r\nprice_round=9\r\n"
+                                              "title_prefix=【店】\r\ntitle_limit=abc\r\n"
+                                              "skip_duplicates=真\r\n"_gbk);
+    std::vector<collect::ProductListRow> rows;
+    for (const std::string& id : {kGoodIds[0], kGoodIds[1], kGoodIds[0], kFailingId})
+        rows.push_back({"宝贝"_gbk + id, "9.90", "http://detail.1688.com/offer/" + id, id});
+    WriteFileBytes(list_, collect::ListFileBytes(rows));
+
+    const auto result = run(packageDir_ + "/goods.csv");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    auto count = [&](const std::string& part) {
+        int n = 0;
+        for (std::size_t at = result.out.find(part); at != std::string::npos;
+             at = result.out.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    // The unusable limit is named once; the second line of the first product is left out.
+    EXPECT_EQ(count("  价格与标题设置中有无法使用的值，已改用默认值：title_limit\r\n"), 1)
+        << result.out;
+    EXPECT_EQ(count("  列表中已有此宝贝，不重复添加：ID " + kGoodIds[0] + "  宝贝" + kGoodIds[0] +
+                    "\r\n"),
+              1);
+    EXPECT_EQ(count("标题按规则修改"), 2);
+
+    const auto csv = ParseCsv(ReadFileBytes(packageDir_ + "/goods.csv"), ',');
+    ASSERT_EQ(csv.size(), 3u + 2u);
+    for (std::size_t r = 3; r < csv.size(); ++r) {
+        EXPECT_EQ(csv[r][0], "【店】"_gbk + CleanedSubject(csv[r][36]));
+        EXPECT_EQ(csv[r][7], "39.90"); // 19.90 × 2, up to the next .90
+    }
+    EXPECT_EQ(collect::ParseListFile(ReadFileBytes(remaining_)).size(), 1u);
+}
+
 TEST_F(PackageCliTest, FailuresGiveTheirExitCodes) {
     writeList();
     // No preset service: no credentials.

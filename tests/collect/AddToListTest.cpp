@@ -25,8 +25,7 @@ struct AddToListTest : ::testing::Test {
     AddToListTest() : collector(list, {log, pages, nullptr, nullptr, &count}, {}) {}
 
     void add(CollectionMode mode, const std::string& address) {
-        collector.setMode(mode);
-        collector.addToList(address);
+        collector.addToList(mode, address);
     }
 
     ProductList list;

@@ -181,8 +181,7 @@ TEST_F(BrowserPageFetchTest, CountsLostInOneFormAreReadInTheOtherThenInTheDirect
         pages.pages[address] = "<html>" + text::Utf8ToGbk(c.direct);
         log.lines.clear();
         Collector collecting = collector(&browser);
-        collecting.setMode(c.mode);
-        collecting.addToList(c.mode == CollectionMode::Shop ? "http://shop/" : address);
+        collecting.addToList(c.mode, c.mode == CollectionMode::Shop ? "http://shop/" : address);
         ASSERT_GE(log.lines.size(), c.lines.size()) << c.what;
         EXPECT_EQ(std::vector<std::string>(log.lines.begin(), log.lines.begin() + c.lines.size()),
                   c.lines)
@@ -232,8 +231,7 @@ TEST_F(BrowserPageFetchTest, ListingsTakeTheFirstLayoutFoundInEitherForm) {
         browser.otherDocument = c.other;
         list.clear();
         Collector collecting = collector(&browser);
-        collecting.setMode(CollectionMode::Shop);
-        collecting.addToList("http://shop/");
+        collecting.addToList(CollectionMode::Shop, "http://shop/");
         std::vector<std::string> ids;
         for (std::size_t i = 0; i < list.count(); ++i)
             ids.push_back(list.cell(i, 3));
@@ -247,16 +245,14 @@ TEST_F(BrowserPageFetchTest, ListingsTakeTheFirstLayoutFoundInEitherForm) {
 TEST_F(BrowserPageFetchTest, TheBrowserGivesBackItsPageWhenTheCollectionIsOver) {
     browser.document = "<HTML>" + text::Utf8ToGbk("<em class=page-count>2</em>页");
     Collector collecting = collector(&browser);
-    collecting.setMode(CollectionMode::Shop);
-    collecting.addToList("http://shop/");
+    collecting.addToList(CollectionMode::Shop, "http://shop/");
     EXPECT_EQ(browser.navigated,
               (std::vector<std::string>{"http://shop/page/offerlist.htm",
                                         "http://shop/page/offerlist.htm?&pageNum=1",
                                         "http://shop/page/offerlist.htm?&pageNum=2", "released"}));
     // A collection refused at once gives nothing back; one that reads nothing still does.
-    collecting.addToList("   ");
-    collecting.setMode(CollectionMode::List);
-    collecting.addToList("http://shop/no-key");
+    collecting.addToList(CollectionMode::Shop, "   ");
+    collecting.addToList(CollectionMode::List, "http://shop/no-key");
     EXPECT_EQ(browser.navigated.back(), "released");
     EXPECT_EQ(browser.navigated.size(), 5u);
 }

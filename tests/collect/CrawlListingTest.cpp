@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace collect {
 namespace {
 
@@ -55,10 +58,7 @@ struct CrawlListingTest : ::testing::Test {
         return s;
     }
 
-    void crawlShop() {
-        collector.setMode(CollectionMode::Shop);
-        collector.addToList(kShop);
-    }
+    void crawlShop() { collector.addToList(CollectionMode::Shop, kShop); }
 
     ProductList list;
     RecordingLog log;
@@ -168,8 +168,7 @@ TEST_F(CrawlListingTest, PageCountFarBeyondTheShopGoesOnPageByPage) {
     };
     LongLog longLog;
     Collector shop(list, {longLog, pages, nullptr, nullptr, nullptr}, server());
-    shop.setMode(CollectionMode::Shop);
-    shop.addToList(kShop);
+    shop.addToList(CollectionMode::Shop, kShop);
     EXPECT_EQ(emptyPages, 99997);
     EXPECT_EQ(list.count(), 3u);
     EXPECT_EQ(shop.crawl().pagesRead, 99999);
@@ -254,8 +253,11 @@ TEST(ListingPageAddressTest, EveryModeAndKind) {
 namespace collect {
 namespace {
 
+const std::string kRefused = "  正在采集，请等本次采集完成后再添加！\r\n";
+
 // A window's event pump that lets the user act while the collection waits: it tries to start
-// another add-to-list every time, and may cancel the running one once the list holds enough.
+// another add-to-list every time, in each mode in turn with that mode's kind of address, and
+// may cancel the running one once the list holds enough.
 class ActingPump : public net::EventPump {
 public:
     void processPendingEvents() override { act(); }
@@ -271,8 +273,18 @@ private:
     void act() {
         if (collector == nullptr)
             return;
-        ++reentries;
-        refused += !collector->addToList(kShop);
+        struct Click {
+            CollectionMode mode;
+            const char* address;
+        };
+        static const Click clicks[] = {
+            {CollectionMode::Single, "http://detail.1688.com/offer/1.html"},
+            {CollectionMode::List, "http://other.1688.com/page/offerlist_9.htm"},
+            {CollectionMode::Shop, "http://other.1688.com/"},
+            {CollectionMode::None, "http://other.1688.com/"},
+        };
+        const Click& click = clicks[reentries++ % 4];
+        refused += !collector->addToList(click.mode, click.address);
         if (cancelAtRows != 0 && list->count() >= cancelAtRows)
             collector->cancel();
     }
@@ -296,10 +308,7 @@ struct GuardedCollectionTest : CrawlListingTest {
         pages.pages[ShopPage(2)] = fixtures::OrdinaryPage({{"21", "丙", "2.10"}});
         list.addObserver(&appended);
     }
-    bool crawlPumped() {
-        pumped.setMode(CollectionMode::Shop);
-        return pumped.addToList(kShop);
-    }
+    bool crawlPumped() { return pumped.addToList(CollectionMode::Shop, kShop); }
 
     ActingPump pump;
     AppendLog appended;
@@ -310,8 +319,23 @@ TEST_F(GuardedCollectionTest, AnAddToListThatArrivesWhileOneRunsIsRefused) {
     EXPECT_TRUE(crawlPumped());
     EXPECT_GT(pump.reentries, 0);
     EXPECT_EQ(pump.refused, pump.reentries);
+    // Clicks in other modes changed neither the pages read nor the record of the crawl.
     EXPECT_EQ(pages.listingRequests,
               (std::vector<std::string>{kFirstPage, ShopPage(1), ShopPage(2)}));
+    EXPECT_TRUE(pages.productRequests.empty());
+    EXPECT_EQ(pumped.crawl().mode, CollectionMode::Shop);
+    EXPECT_EQ(pumped.crawl().shopHost, "s.1688.com");
+    EXPECT_EQ(pumped.crawl().pagesRead, 2);
+    EXPECT_EQ(list.count(), 3u);
+    // Each refused click says so in one line; the crawl's own lines are all there.
+    const auto refusals = std::count(log.lines.begin(), log.lines.end(), kRefused);
+    EXPECT_EQ(refusals, pump.refused);
+    std::vector<std::string> crawlLines;
+    std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(crawlLines),
+                 [](const std::string& line) { return line != kRefused; });
+    EXPECT_EQ(crawlLines,
+              (std::vector<std::string>{"  共搜索到：3 个商品\r\n", PageRange("2"), Reading(1, 2),
+                                        Extracted(2), Reading(2, 2), Extracted(3), Done(3)}));
     // The list told its observers of every page's rows.
     EXPECT_EQ(appended.appends, (std::vector<std::string>{"0+2", "2+1"}));
     EXPECT_FALSE(pumped.busy());
@@ -327,7 +351,10 @@ TEST_F(GuardedCollectionTest, ACancelledCollectionReadsNoFurtherPageAndAddsNoRow
     EXPECT_TRUE(crawlPumped());
     EXPECT_EQ(pages.listingRequests, (std::vector<std::string>{kFirstPage, ShopPage(1)}));
     EXPECT_EQ(list.count(), 2u);
-    EXPECT_EQ(log.lines.back(), Extracted(2));
+    std::vector<std::string> crawlLines;
+    std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(crawlLines),
+                 [](const std::string& line) { return line != kRefused; });
+    EXPECT_EQ(crawlLines.back(), Extracted(2));
     EXPECT_FALSE(pumped.busy());
 }
 

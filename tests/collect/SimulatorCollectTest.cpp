@@ -108,8 +108,7 @@ struct SimulatorCollectTest : ::testing::Test {
     void collect(CollectionMode mode, const std::string& address, HiddenBrowser* browser) {
         Collector collector(list, {log, pages, nullptr, browser, nullptr}, server,
                             BrowserWait{1, 5, 3, 16});
-        collector.setMode(mode);
-        collector.addToList(address);
+        collector.addToList(mode, address);
     }
 
     LoopbackServer security;

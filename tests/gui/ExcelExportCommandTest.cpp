@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -22,12 +23,28 @@ class ExcelExportCommandTest : public QObject {
     Q_OBJECT
 
 private:
-    // Triggers the popup menu's item, as a click on it would.
-    static void triggerMenuItem(gui::MainWindow& window) {
+    static QAction* excelItem(gui::MainWindow& window) {
         for (QAction* action : window.collectPage()->listPanel()->menu()->actions())
             if (action->text() == "用EXCEL打开宝贝列表")
-                action->trigger();
+                return action;
+        return nullptr;
     }
+    // Triggers the popup menu's item, as a click on it would.
+    static void triggerMenuItem(gui::MainWindow& window) { excelItem(window)->trigger(); }
+
+    // A started window with the export command and a list of `rows` products.
+    struct ExportWindow {
+        explicit ExportWindow(int rows)
+            : started(folder), window(*started.window),
+              command(new gui::ExcelExportCommand(window)) {
+            for (int i = 0; i < rows; ++i)
+                window.productList().append({"p", "1", "http://a/offer/1.html", std::to_string(i)});
+        }
+        gui_tests::ProgramFolder folder;
+        gui_tests::StartedWindow started;
+        gui::MainWindow& window;
+        gui::ExcelExportCommand* command;
+    };
 
 private slots:
     void init() {
@@ -74,6 +91,42 @@ private slots:
         QCOMPARE(opened_.size(), 0);
         QCOMPARE(messages.messages.size(), std::size_t(1));
         QVERIFY(messages.messages[0].text.contains("temp.xls"));
+    }
+
+    void anExportDoesNotRunInsideItself() {
+        ExportWindow exporting(50);
+        QVERIFY(exporting.started.started);
+        gui::MainWindow& window = exporting.window;
+        gui::ExcelExportCommand* command = exporting.command;
+
+        // The export keeps the window alive between rows: the item is chosen again meanwhile.
+        bool itemOffMeanwhile = false;
+        bool secondRefused = false;
+        QTimer::singleShot(0, &window, [&] {
+            QVERIFY(command->running());
+            itemOffMeanwhile = !excelItem(window)->isEnabled();
+            excelItem(window)->trigger(); // off: nothing happens
+            secondRefused = !command->run();
+        });
+        triggerMenuItem(window);
+        QVERIFY(itemOffMeanwhile);
+        QVERIFY(secondRefused);
+        QCOMPARE(opened_.size(), 1);
+        QVERIFY(excelItem(window)->isEnabled());
+        const testing_support::WorkbookContent content =
+            testing_support::ReadWorkbook(exporting.folder.file("temp.xls"));
+        QCOMPARE(content.rows, 51);
+    }
+
+    void anExportRunningWhenTheProgramEndsOpensNothing() {
+        ExportWindow exporting(50);
+        QVERIFY(exporting.started.started);
+        gui::MainWindow& window = exporting.window;
+        gui::ExitConfirmWindow::setTestHook([] { return true; });
+        QTimer::singleShot(0, &window, [&] { window.confirmExit(); });
+        triggerMenuItem(window);
+        gui::ExitConfirmWindow::setTestHook({});
+        QCOMPARE(opened_.size(), 0);
     }
 
 private:

@@ -3,15 +3,19 @@
 
 #include "GuiTestSupport.h"
 #include "gui/CollectPage.h"
+#include "gui/NavigationBar.h"
 #include "gui/OperationLogView.h"
 #include "text/Gbk.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextCursor>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -19,6 +23,49 @@ class MainWindowTest : public QObject {
 private slots:
     void init() { gui::TrayIcon::setAvailableForTests(true); }
     void cleanup() { gui::TrayIcon::setAvailableForTests(std::nullopt); }
+
+    // The installed-program test drives the real program with the pointer: every point it clicks
+    // lands on the control it means.
+    void clickPointsLandOnTheirControls() {
+        QFile file(TALLOWMERE_CLICK_POINTS);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        gui_tests::ProgramFolder folder;
+        gui_tests::StartedWindow started(folder);
+        gui::MainWindow& window = *started.window;
+        auto* bar = window.findChild<gui::NavigationBar*>("NavigationBar");
+        QVERIFY(bar != nullptr);
+        int points = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+            QCOMPARE(fields.size(), 4);
+            const QString control = fields[0];
+            const QPoint point(fields[1].toInt(), fields[2].toInt());
+            if (const int first = fields[3].toInt(); first != 0)
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  QPoint(gui::NavigationBar::itemLeft(first) + 30, 29));
+            if (control.startsWith("nav:")) {
+                const QPoint inBar = bar->mapFrom(&window, point);
+                QVERIFY2(bar->rect().contains(inBar), qPrintable(line));
+                QCOMPARE(bar->itemAt(inBar.x()), control.mid(4).toInt());
+            } else {
+                auto* widget = window.findChild<QWidget*>(control);
+                QVERIFY2(widget != nullptr, qPrintable(control));
+                const QPoint centre = widget->mapTo(&window, widget->rect().center());
+                QWidget* hit = window.childAt(point);
+                while (hit != nullptr && hit != widget)
+                    hit = hit->parentWidget();
+                QVERIFY2(hit == widget, qPrintable(QString("%1: the control's centre is %2 %3")
+                                                       .arg(line)
+                                                       .arg(centre.x())
+                                                       .arg(centre.y())));
+            }
+            ++points;
+        }
+        QCOMPARE(points, 8);
+    }
 
     void controlsAtTheirPlaces() {
         gui_tests::ProgramFolder folder;
@@ -171,6 +218,47 @@ private slots:
         window.setStatusText("正在生成数据包：3/10");
         QCOMPARE(window.findChild<QStatusBar*>("状态条1")->currentMessage(),
                  QString("正在生成数据包：3/10"));
+    }
+
+    void logFollowsNewLinesOnlyAtItsEnd() {
+        gui::OperationLogView log;
+        log.resize(400, 111);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const auto line = [](int n) {
+            return text::Utf8ToGbk("2013年5月7日9时3分12秒  线程：1  第 " + std::to_string(n) +
+                                   " 行\r\n");
+        };
+        for (int n = 1; n <= 60; ++n)
+            log.appendLine(line(n));
+        QScrollBar* bar = log.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum()); // at its end, it follows
+
+        // Scrolled back with a word selected: new lines change neither.
+        QTextCursor selection(log.document());
+        selection.setPosition(0);
+        selection.setPosition(5, QTextCursor::KeepAnchor);
+        log.setTextCursor(selection);
+        bar->setValue(3);
+        for (int n = 61; n <= 70; ++n)
+            log.appendLine(line(n));
+        QCOMPARE(bar->value(), 3);
+        QCOMPARE(log.textCursor().selectedText(), QString("2013年"));
+
+        // Back at the end, it follows again.
+        bar->setValue(bar->maximum());
+        const int endBefore = bar->maximum();
+        log.appendLine(line(71));
+        QVERIFY(bar->maximum() > endBefore);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // A selection that reaches the end does not grow with the new lines.
+        log.selectAll();
+        const QString all = log.textCursor().selectedText();
+        log.appendLine(line(72));
+        QCOMPARE(log.textCursor().selectedText(), all);
+        QVERIFY(log.toPlainText().endsWith("第 72 行\n"));
     }
 };
 

@@ -5,8 +5,13 @@
 #include "gui/CollectPage.h"
 #include "gui/NavigationBar.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -270,6 +275,74 @@ private slots:
         box.setText("请输入宝贝地址");
         QTest::mouseClick(&box, Qt::RightButton);
         QCOMPARE(box.text(), QString("请输入宝贝地址"));
+    }
+
+    void rightClickPasteGoesIntoTheEmptiedBox() {
+        gui::AddressBox box;
+        box.switchMode(CollectionMode::Single);
+        box.resize(300, 30);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        const QString address = "http://detail.1688.com/offer/5501.html";
+        QGuiApplication::clipboard()->setText(address);
+
+        // A left click empties the placeholder; the context menu then takes the focus, and its
+        // 粘贴 puts the address into the empty box.
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QCOMPARE(box.text(), QString());
+        QVERIFY(box.hasFocus());
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 15),
+                                     box.mapToGlobal(QPoint(20, 15)));
+        QApplication::sendEvent(&box, &rightClick);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(box.text(), QString());
+        // The paste item, known by its shortcut.
+        const QString pasteKeys = QKeySequence(QKeySequence::Paste).toString();
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().endsWith("\t" + pasteKeys))
+                paste = action;
+        QVERIFY(paste != nullptr);
+        // Qt's own menu speaks Chinese.
+        QVERIFY2(paste->text().startsWith("粘贴"), qPrintable(paste->text()));
+        paste->trigger();
+        menu->close();
+        QCOMPARE(box.text(), address);
+
+        // Leaving the box for another control still brings the placeholder back.
+        box.clear();
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(&box, &focusOut);
+        QCOMPARE(box.text(), QString("请输入宝贝地址"));
+    }
+
+    void pagesChangeOnlyThroughTheNavigationBar() {
+        gui_tests::ProgramFolder folder;
+        gui_tests::StartedWindow started(folder);
+        gui::MainWindow& window = *started.window;
+        auto* pages = window.findChild<QTabWidget*>("高级选择夹1");
+        clickItem(window, 3);
+        QCOMPARE(pages->currentIndex(), 1);
+
+        // The keys a tab widget turns pages with, pressed in controls of the page.
+        auto* box = window.findChild<QLineEdit*>("编辑框1");
+        auto* log = window.findChild<QWidget*>("编辑框2");
+        const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Tab, Qt::ControlModifier},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_PageDown, Qt::ControlModifier},
+            {Qt::Key_PageUp, Qt::ControlModifier}};
+        for (QWidget* control : {static_cast<QWidget*>(box), log}) {
+            for (const auto& [key, modifiers] : keys) {
+                QTest::keyClick(control, static_cast<Qt::Key>(key), modifiers);
+                QCOMPARE(pages->currentIndex(), 1);
+            }
+        }
+        QCOMPARE(barOf(window)->selectedIndex(), 3);
+        QCOMPARE(window.findChild<QLabel*>("画板8")->property("picture").toString(),
+                 QString(":/gui/banner/3.png"));
     }
 
     void exitItemAsksAndCancelLeavesEverything() {

@@ -3,20 +3,31 @@
 
 #include "GuiTestSupport.h"
 #include "app/OperationLog.h"
+#include "gui/AppKeysEditor.h"
 #include "gui/CollectPage.h"
 #include "gui/NavigationBar.h"
 #include "gui/OperationLogView.h"
+#include "gui/PriceTitleTab.h"
 #include "gui/ProductListPanel.h"
+#include "gui/SettingsPage.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
+#include "gui/dialogs/FirstStartDialog.h"
+#include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/SplashWindow.h"
+#include "package/Credentials.h"
+#include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -62,11 +73,42 @@ void FillSampleList(gui::MainWindow& window) {
         text::Utf8ToGbk("/home/me/Tallowmere/aliT1716345600.csv"));
 }
 
+// The first-start dialog with two keys tested against the simulator's gateway: one usable,
+// one whose app has not been given the product interface yet.
+void RenderFirstStart(const gui_tests::ProgramFolder& folder) {
+    simulator::MarketplaceOptions market;
+    market.credentials = {{"8800001", "c7e5a1f09b3d71"}, {"8800002", "9f3a6e2d1c0b55"}};
+    market.aclDeclinedKeys = {"8800002"};
+    simulator::Marketplace marketplace(market);
+    testing_support::LoopbackServer server;
+    marketplace.registerRoutes(server.server());
+    server.start();
+
+    settings::ServerSettings none;
+    gui::FirstStartDialog dialog(package::PresetProblemText(package::LoadPreset(none)),
+                                 folder.file("options/options.ini"), server.hostPort());
+    gui::AppKeysEditor* editor = dialog.editor();
+    for (const simulator::Credential& credential : market.credentials) {
+        editor->findChild<QLineEdit*>("appKeyEdit")
+            ->setText(QString::fromStdString(credential.appKey));
+        editor->findChild<QLineEdit*>("appSecretEdit")
+            ->setText(QString::fromStdString(credential.appSecret));
+        editor->submitPendingEntry();
+    }
+    editor->startTest();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (editor->testRunning() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    dialog.show();
+    Save(dialog, "first-start");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     gui_tests::PrepareApplication();
     QApplication application(argc, argv);
+    gui::InstallQtTranslations(application);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tallowmere-render-windows OUTDIR\n");
         return 2;
@@ -98,11 +140,44 @@ int main(int argc, char** argv) {
         Save(window, name);
     }
 
+    // The settings page with its tab 价格与标题, filled as a reseller would fill it.
+    choose(5);
+    auto* settingsTabs = window.findChild<QTabWidget*>("选择夹2");
+    settingsTabs->setCurrentIndex(1);
+    rules::RulesForm form;
+    form.priceFactor = "1.5";
+    form.priceAdd = "3";
+    form.rounding = rules::PriceRounding::Nine;
+    form.titlePrefix = text::Utf8ToGbk("【现货】");
+    form.titleLimit = "60";
+    form.titleWords = text::Utf8ToGbk("厂家直销|\n一件代发|\n304不锈钢|食品级不锈钢\n");
+    window.settingsPage()->priceTitleTab()->showForm(form);
+    Save(window, "main-settings-price-title");
+    settingsTabs->setCurrentIndex(0);
+
     choose(2);
     QMenu* menu = window.collectPage()->listPanel()->menu();
     menu->popup(window.mapToGlobal(QPoint(200, 300)));
     Save(*menu, "list-menu");
     menu->hide();
+
+    // The address box's own menu, in Qt's Chinese.
+    auto* address = window.findChild<QLineEdit*>("编辑框1");
+    address->setText("http://detail.1688.com/offer/610000000101.html");
+    address->selectAll();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 15),
+                                 address->mapToGlobal(QPoint(40, 15)));
+    QApplication::sendEvent(address, &rightClick);
+    QCoreApplication::processEvents();
+    if (auto* addressMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        Save(*addressMenu, "address-menu");
+        addressMenu->close();
+    }
+
+    const auto message = gui::MessageBox::build("宝贝列表已经成功导出！", QString());
+    message->show();
+    Save(*message, "message-box");
+    message->hide();
 
     gui::SplashWindow splash;
     splash.setStatus("正在加载预定信息--");
@@ -117,5 +192,7 @@ int main(int argc, char** argv) {
     gui::ExitConfirmWindow exitConfirm;
     exitConfirm.show();
     Save(exitConfirm, "exit-confirm");
+
+    RenderFirstStart(folder);
     return 0;
 }

@@ -11,43 +11,29 @@
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
 #include "gui/browser/HiddenPageView.h"
+#include "gui/dialogs/CompletionWindow.h"
 #include "simulator/MarketPages.h"
 #include "support/LoopbackServer.h"
+#include "support/PackageForm.h"
 #include "support/Process.h"
 #include "text/Gbk.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTimer>
 
-#include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <regex>
 
 using namespace text::literals;
 
 namespace {
-
-// The same package written to another folder at another time: picture names are MD5 digests
-// of a time stamp, and local links name the run's own picture folder.
-std::string ByForm(std::string bytes, const std::string& folder) {
-    for (std::size_t at = bytes.find(folder); at != std::string::npos; at = bytes.find(folder, at))
-        bytes.replace(at, folder.size(), "<folder>");
-    bytes = std::regex_replace(bytes, std::regex("[0-9a-f]{32}"), "<md5>");
-    bytes = std::regex_replace(bytes, std::regex("[0-9a-f]{16}"), "<md5-16>");
-    // Five workers append their rows in the order they finish: the rows are compared sorted.
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = bytes.find("\r\n", start);
-        lines.push_back(bytes.substr(start, end == std::string::npos ? end : end - start));
-        start = end == std::string::npos ? bytes.size() : end + 2;
-    }
-    std::sort(lines.begin() + 1, lines.end());
-    std::string sorted;
-    for (const std::string& line : lines)
-        sorted += line + "\r\n";
-    return sorted;
-}
 
 class RunThroughWindowTest : public QObject {
     Q_OBJECT
@@ -93,6 +79,34 @@ private:
         QVERIFY2(button != nullptr, name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // The labels of the one completion window open now.
+    QStringList completionTexts() {
+        const auto windows = window_->findChildren<gui::CompletionWindow*>();
+        if (windows.size() != 1)
+            return {QString("%1 completion windows").arg(windows.size())};
+        QStringList texts;
+        for (const char* name : {"透明标签4", "透明标签2", "透明标签3"})
+            texts << windows[0]->findChild<QLabel*>(name)->text();
+        return texts;
+    }
+    void closeCompletionWindows() {
+        for (gui::CompletionWindow* window : window_->findChildren<gui::CompletionWindow*>())
+            delete window;
+    }
+    // Products of the simulator's shop put straight into the list.
+    void listProducts(int first, int last) {
+        for (int n = first; n <= last; ++n) {
+            const std::string id = "520000" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+            window_->productList().append(
+                {"宝贝 "_gbk + id, "", server_->url("/offer/" + id + ".html"), id});
+        }
+    }
+    void setPackagePath(const std::string& name) {
+        window_->collectPage()->setDefaultSavePath(
+            gui::ToGbk(QString::fromStdString(folder_.file(name))));
+    }
+    QString log() { return control<gui::OperationLogView>("编辑框2")->toPlainText(); }
+
     void collectShop() {
         window_->switchMode(4); // 店铺采集
         window_->collectPage()->addressBox()->setText(QString::fromStdString(server_->url("/")));
@@ -130,10 +144,18 @@ private slots:
 
         gui_tests::MessageRecorder messages;
         QSignalSpy ended(runs_, &gui::PackageRunHost::ended);
+        QSignalSpy triggerClicks(control<QPushButton>("pms"), &QPushButton::clicked);
         click("开始");
-        QVERIFY(!control<QPushButton>("开始")->isEnabled());
+        // While it runs, adding to the list and changing the path are off.
+        for (const char* name : {"开始", "添加到列表", "添加到列表2"})
+            QVERIFY2(!control<QPushButton>(name)->isEnabled(), name);
         QVERIFY(ended.wait(20000));
-        QVERIFY(control<QPushButton>("开始")->isEnabled());
+        for (const char* name : {"开始", "添加到列表", "添加到列表2"})
+            QVERIFY2(control<QPushButton>(name)->isEnabled(), name);
+        // The end of the run opened the completion window through its trigger, with its counts.
+        QCOMPARE(triggerClicks.count(), 1);
+        QCOMPARE(completionTexts(),
+                 (QStringList{"下载总数： 12", "成功下载： 11", "下载失败： 1"}));
         QCOMPARE(window_->productList().count(), std::size_t(1)); // the refused product stays
         QCOMPARE(window_->productList().cell(0, 3), std::string("52000004"));
         QVERIFY(control<QStatusBar>("状态条1")->currentMessage().contains("成功 11 个"));
@@ -143,10 +165,10 @@ private slots:
             testing_support::RunProcess(TALLOWMERE_CLI, {"package", "--list", listFile, "--out",
                                                          cliPackage, "--options", ini()});
         QVERIFY2(cli.exitCode == 0, cli.err.c_str());
-        const std::string guiBytes =
-            ByForm(testing_support::ReadFileBytes(guiPackage), folder_.file("gui/goods"));
-        const std::string cliBytes =
-            ByForm(testing_support::ReadFileBytes(cliPackage), folder_.file("cli/goods"));
+        const std::string guiBytes = testing_support::PackageByForm(
+            testing_support::ReadFileBytes(guiPackage), folder_.file("gui/goods"));
+        const std::string cliBytes = testing_support::PackageByForm(
+            testing_support::ReadFileBytes(cliPackage), folder_.file("cli/goods"));
         QVERIFY(guiBytes.find("<md5>") != std::string::npos);
         QCOMPARE(guiBytes.size(), cliBytes.size());
         QVERIFY(guiBytes == cliBytes);
@@ -183,10 +205,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             control<gui::OperationLogView>("编辑框2")->toPlainText().contains("开始下载 第：5/12"),
             5000);
-        click("停止按钮");
+        click("暂停按钮");
+        click("停止按钮"); // while paused
         QVERIFY(control<QPushButton>("开始")->isEnabled());
         QVERIFY(!control<QPushButton>("停止按钮")->isEnabled());
         QVERIFY(control<QPushButton>("按钮7")->isEnabled()); // 清空 is given back
+        // The caption stays as the stop found it.
+        QCOMPARE(control<QPushButton>("暂停按钮")->text(), QString("继续"));
         // The stopped run's workers leave at once and nothing of it arrives any more.
         QVERIFY(package::WaitForPackageWorkers(std::chrono::seconds(2)));
         const QString logAtStop = control<gui::OperationLogView>("编辑框2")->toPlainText();
@@ -194,6 +219,116 @@ private slots:
         QCOMPARE(control<gui::OperationLogView>("编辑框2")->toPlainText(), logAtStop);
         QCOMPARE(window_->productList().count(), std::size_t(12));
         QVERIFY(!std::filesystem::exists(folder_.file("goods.csv")));
+
+        // The next run starts unpaused under that caption: its first click continues.
+        QSignalSpy ended(runs_, &gui::PackageRunHost::ended);
+        click("开始");
+        QCOMPARE(control<QPushButton>("暂停按钮")->text(), QString("继续"));
+        click("暂停按钮");
+        QCOMPARE(control<QPushButton>("暂停按钮")->text(), QString("暂停"));
+        QVERIFY(ended.wait(20000));
+        QVERIFY(std::filesystem::exists(folder_.file("goods.csv")));
+    }
+
+    void theCompletionWindowDuringARunShowsTheRunningCounts() {
+        simulator::MarketplaceOptions options;
+        options.failingOffers = {"52000002"};
+        options.hangingOffers = {"52000006"};
+        startWindow(options);
+        listProducts(1, 6);
+        setPackagePath("goods.csv");
+
+        click("开始");
+        // Five products have ended (one refused); the sixth waits for its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(control<QStatusBar>("状态条1")->currentMessage().contains(
+                                     "已处理 5/6 个宝贝，成功 4 个，失败 1 个"),
+                                 10000);
+        click("pms");
+        QCOMPARE(completionTexts(), (QStringList{"下载总数： 6", "成功下载： 4", "下载失败： 1"}));
+        QVERIFY(window_->findChild<gui::CompletionWindow*>()->findChild<QLabel*>("文件写失败") ==
+                nullptr);
+        click("停止按钮");
+    }
+
+    void aClickRefusedDuringACrawlChangesNothing() {
+        std::mutex requestsMutex;
+        std::vector<std::string> listingRequests;
+        server_->server().set_logger(
+            [&](const httplib::Request& request, const httplib::Response&) {
+                if (request.path.find("/offer/") == std::string::npos) {
+                    std::lock_guard lock(requestsMutex);
+                    listingRequests.push_back(request.target);
+                }
+            });
+        startWindow({});
+        // Category 102: 16 products on two pages of the 旺铺 layout.
+        window_->switchMode(3); // 列表采集
+        window_->collectPage()->addressBox()->setText(
+            QString::fromStdString(server_->url("/page/category-102.htm")));
+        // While the first page is read, the user switches to 店铺采集 and then 单个采集, and
+        // clicks 添加到列表 each time.
+        bool acted = false;
+        connect(control<gui::OperationLogView>("编辑框2"), &QPlainTextEdit::textChanged, this, [&] {
+            if (acted || !log().contains("正在读取宝贝列表 第：  1 /2"))
+                return;
+            acted = true;
+            QTimer::singleShot(0, this, [&] {
+                window_->switchMode(4);
+                window_->collectPage()->addressBox()->setText(
+                    QString::fromStdString(server_->url("/")));
+                click("添加到列表");
+                window_->switchMode(2);
+                window_->collectPage()->addressBox()->setText(
+                    QString::fromStdString(server_->url("/offer/52000001.html")));
+                click("添加到列表");
+            });
+        });
+        click("添加到列表");
+        QVERIFY(acted);
+
+        // The crawl read its own pages to the end; the clicks added nothing and said so.
+        QCOMPARE(window_->productList().count(), std::size_t(16));
+        for (std::size_t row = 0; row < 16; ++row)
+            QVERIFY(window_->productList().cell(row, 3).rfind("6102", 0) == 0);
+        QCOMPARE(log().count("正在采集，请等本次采集完成后再添加！"), 2);
+        QVERIFY(log().contains("宝贝下载完成 【共提取了：  16  个宝贝】"));
+        server_->stop();
+        const std::string pages =
+            "/search.htm?&search=y&catId=102&viewType=grid&orderType=_hotsell&pageNum=";
+        QCOMPARE(listingRequests,
+                 (std::vector<std::string>{"/page/category-102.htm", pages + "1", pages + "2"}));
+    }
+
+    void unsavedSettingsApplyAsTheyShould() {
+        startWindow({});
+        listProducts(1, 2);
+        setPackagePath("goods.csv");
+        // Not saved: description pictures off (the file has them on) and the Alibaba package.
+        control<QCheckBox>("选择框6")->click();
+        control<QRadioButton>("单选框1")->click();
+
+        QSignalSpy ended(runs_, &gui::PackageRunHost::ended);
+        click("开始");
+        QVERIFY(ended.wait(20000));
+        // The picture choice applied at once; the package kind is still the one loaded.
+        for (const std::string& picture : marketplace_->pictureRequests())
+            QVERIFY2(picture.find("desc-") == std::string::npos, picture.c_str());
+        QVERIFY(
+            testing_support::ReadFileBytes(folder_.file("goods.csv")).rfind("version 1.00", 0) ==
+            0);
+
+        // Saved, the package kind applies to the next run.
+        control<QRadioButton>("单选框4")->click(); // links removed: nothing more to fill in
+        gui_tests::MessageRecorder messages;
+        click("按钮4");
+        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages[0].text, QString("已经保存！"));
+        listProducts(1, 2);
+        setPackagePath("goods4.csv");
+        click("开始");
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
+        QVERIFY(testing_support::ReadFileBytes(folder_.file("goods4.csv")).rfind("\xFF\xFE", 0) ==
+                0);
     }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "gui/NavigationBar.h"
+#include "gui/dialogs/FirstStartDialog.h"
 #include "gui/dialogs/SplashWindow.h"
 #include "simulator/Marketplace.h"
 #include "support/LoopbackServer.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
@@ -109,8 +111,8 @@ private slots:
         QCOMPARE(window.context().credentials[0].appSecret, std::string("c7e5a1f09b3d"));
         const QString path = window.findChild<QLineEdit*>("编辑框3")->text();
         QVERIFY2(QRegularExpression("^" +
-                                    QRegularExpression::escape(
-                                        QString::fromStdString(folder.context().places.packageDirectory)) +
+                                    QRegularExpression::escape(QString::fromStdString(
+                                        folder.context().places.packageDirectory)) +
                                     "/aliT[1-9][0-9]*\\.csv$")
                      .match(path)
                      .hasMatch(),
@@ -132,16 +134,62 @@ private slots:
         QCOMPARE(trim->interval(), 3000);
     }
 
+    // An installed program: its package folder is made in the user's documents when it is
+    // proposed; without a home folder it says so, proposes no package path and starts anyway.
+    void anInstalledProgramUsesTheUsersFolders() {
+        testing_support::TempDir home;
+        const std::string documents = home.file("文档");
+        const app::UserFolders user = {home.path().string(), home.file(".config"),
+                                       home.file(".local/share"), home.file(".cache"), documents};
+        gui_tests::ProgramFolder folder;
+        for (const bool homeKnown : {true, false}) {
+            gui::ProgramContext context = folder.context();
+            context.places = app::DecideFilePlaces(folder.file("bin"), false,
+                                                   homeKnown ? user : app::UserFolders{});
+            gui::MainWindow window(context);
+            gui::Startup startup(window, {0, false});
+            gui_tests::MessageRecorder messages;
+
+            QVERIFY(startup.run());
+
+            const QString path = window.findChild<QLineEdit*>("编辑框3")->text();
+            if (homeKnown) {
+                QVERIFY(messages.messages.empty());
+                QVERIFY(std::filesystem::is_directory(documents + "/Tallowmere"));
+                QVERIFY2(path.startsWith(QString::fromStdString(documents) + "/Tallowmere/aliT"),
+                         qPrintable(path));
+            } else {
+                QCOMPARE(messages.messages.size(), 1u);
+                QCOMPARE(
+                    messages.messages[0].text,
+                    QString("找不到当前用户的主文件夹（HOME 未设置），程序的设置和文件无法保存。"));
+                QCOMPARE(messages.messages[0].title, QString("提示"));
+                QCOMPARE(path, QString());
+            }
+            QVERIFY(window.isVisible());
+        }
+    }
+
+    // When no credential comes the user is asked for their own app's keys, told what failed;
+    // declining ends the program as before.
     void noCredentialEndsTheProgram_data() {
         QTest::addColumn<QString>("service");
-        QTest::newRow("service unreachable") << "refused";
-        QTest::newRow("answer is not XML") << "garbage";
-        QTest::newRow("document without entries") << "empty";
-        QTest::newRow("no preset address") << "unset";
+        QTest::addColumn<QString>("problem"); // %1 stands for the document's address
+        QTest::newRow("service unreachable")
+            << "refused"
+            << "读不到预定信息 %1：地址连不上，或文件不存在、是空的。";
+        QTest::newRow("answer is not XML") << "garbage"
+                                           << "预定信息 %1 不是有效的 XML 文档。";
+        QTest::newRow("document without entries") << "empty"
+                                                  << "预定信息 %1 中没有任何密钥。";
+        QTest::newRow("no preset address")
+            << "unset"
+            << "还没有设置开放平台应用的密钥（设置文件中没有预定信息的地址）。";
     }
 
     void noCredentialEndsTheProgram() {
         QFETCH(QString, service);
+        QFETCH(QString, problem);
         gui_tests::ProgramFolder folder;
         std::string preset;
         testing_support::LoopbackServer server;
@@ -167,8 +215,19 @@ private slots:
             splashStatusAtMessage = startup.splash()->findChild<QLabel*>("透明标签1")->text();
         };
 
+        QString asked, splashWhileAsked;
+        gui::FirstStartDialog::setTestHook([&](gui::FirstStartDialog& dialog) {
+            asked = dialog.findChild<QLabel*>("presetProblem")->text();
+            splashWhileAsked = startup.splash()->findChild<QLabel*>("透明标签1")->text();
+            dialog.findChild<QPushButton*>("cancelButton")->click();
+        });
         QVERIFY(!startup.run());
+        gui::FirstStartDialog::setTestHook({});
 
+        if (problem.contains("%1"))
+            problem = problem.arg(QString::fromStdString(preset + "/logo.xml"));
+        QCOMPARE(asked, problem);
+        QCOMPARE(splashWhileAsked, QString("请填写开放平台应用的密钥--"));
         QCOMPARE(messages.messages.size(), 1u);
         QCOMPARE(messages.messages[0].text, QString("预定信息 加载失败，请重新启动--"));
         QCOMPARE(messages.messages[0].title, QString("提示"));

@@ -1,9 +1,11 @@
 #include "package/PackageRun.h"
+#include "package/GatewayAnswer.h"
 #include "simulator/Marketplace.h"
 #include "support/LoopbackServer.h"
 #include "support/RunTestHost.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
+#include "text/TextOps.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,46 @@ TEST_F(PackageRunTest, ARunWritesEveryGoodProductAndKeepsTheFailedOnes) {
     EXPECT_EQ(progress.back().rowCount, 3);
 }
 
+TEST_F(PackageRunTest, TheListingRulesReachTheRowsAndAChangedTitleIsLogged) {
+    startMarketplace();
+    addProducts(2);
+    settings_->update([](RunSettingsValues& values) {
+        values.rules.price = {"2", "0", rules::PriceRounding::Nine};
+        values.rules.title.words = {{"特价"_gbk, ""}};
+        values.rules.title.prefix = "【店】"_gbk;
+    });
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+
+    const std::string file = testing_support::ReadFileBytes(dir_.file("goods.csv"));
+    const auto lines = host_->lines();
+    for (int m = 1; m <= 2; ++m) {
+        const std::string id = "61000000000" + std::to_string(m);
+        const std::string old = "模拟宝贝 "_gbk + id + " \"保温杯\" 水壶 特价 包邮【新款】 "_gbk;
+        const std::string retitled =
+            "【店】模拟宝贝 "_gbk + id + " \"保温杯\" 水壶  包邮【新款】 "_gbk;
+        // The retail price 19.90 × 2, up to the next .90; the title as the rules made it.
+        EXPECT_NE(file.find("\"" + text::ReplaceAll(retitled, "\"", "\"\"") +
+                            "\",,\"\",1,\"\",\"\",1,39.90,0,"),
+                  std::string::npos)
+            << "product " << m;
+        // One line with both titles, among the product's own lines.
+        const std::string product = std::to_string(m) + "/2";
+        const std::vector<std::string> steps = {"  获取成功 第："_gbk + product,
+                                                "  第："_gbk + product +
+                                                    " 个宝贝   标题按规则修改：原标题："_gbk + old +
+                                                    "  新标题："_gbk + retitled + "\r\n",
+                                                "  成功获取 第："_gbk + product};
+        std::size_t next = 0;
+        for (const std::string& line : lines)
+            if (next < steps.size() && line.find(steps[next]) != std::string::npos)
+                ++next;
+        EXPECT_EQ(next, steps.size()) << "product " << m;
+    }
+    EXPECT_EQ(CountLines(lines, "标题按规则修改"_gbk), 2);
+}
+
 TEST_F(PackageRunTest, StartChecksTheListAndThePath) {
     startMarketplace();
     makeRun(config());
@@ -241,6 +283,36 @@ TEST_F(PackageRunTest, CredentialsRotatePerWorkerAndRetriesGiveUpAfterEveryKey) 
     EXPECT_EQ(host_->completion()->rowCount, 1);
 }
 
+// An app that has not been given the offer interface yet: when every answer of the run was
+// that refusal, the log says once what the user has to do.
+TEST_F(PackageRunTest, ARunRefusedForWantOfPermissionSaysWhatToDo) {
+    simulator::MarketplaceOptions options;
+    options.aclDeclinedKeys = {"7100231", "7100232", "7100233"};
+    startMarketplace(options);
+    addProducts(3);
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(CountLines(host_->lines(), AclRefusalAdvice()), 1);
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 0);
+}
+
+// One app refused among others that answer: the run goes on with the others, and says nothing
+// of permissions.
+TEST_F(PackageRunTest, ARefusalAmongGoodAnswersSaysNothingOfPermission) {
+    simulator::MarketplaceOptions options;
+    options.aclDeclinedKeys = {"7100231"};
+    startMarketplace(options);
+    addProducts(3);
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(CountLines(host_->lines(), AclRefusalAdvice()), 0);
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 3);
+}
+
 TEST_F(PackageRunTest, AStopDuringAnAnswerThatNeverComesEndsEveryWorkerAtOnce) {
     simulator::MarketplaceOptions options;
     options.hangingOffers = {"610000000001", "610000000002", "610000000003", "610000000004",
@@ -276,6 +348,55 @@ TEST_F(PackageRunTest, AStopDuringAnAnswerThatNeverComesEndsEveryWorkerAtOnce) {
     EXPECT_EQ(host_->completion()->productTotal, 2);
     EXPECT_EQ(host_->completion()->rowCount, 2);
     EXPECT_EQ(listCount(), 0u);
+}
+
+TEST_F(PackageRunTest, CompletionCountsAreTheRunningCountsOrThoseOfTheLastRunThatEnded) {
+    simulator::MarketplaceOptions options;
+    options.failingOffers = {"610000000012"};
+    options.hangingOffers = {"610000000013"};
+    startMarketplace(options);
+    makeRun(config(60)); // the hanging request would wait for a minute
+    const auto counts = [this] {
+        return host_->onHost([this] { return run_->completionCounts(); });
+    };
+    EXPECT_EQ(counts().productTotal, 0); // before any run
+
+    addProducts(2);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    const CompletionCounts first = counts();
+    EXPECT_EQ(first.productTotal, 2);
+    EXPECT_EQ(first.rowCount, 2);
+    EXPECT_TRUE(first.finished);
+    EXPECT_TRUE(first.packageWritten);
+
+    // Five products: three rows, one refused, one whose answer does not come.
+    host_->onHost([this] { host_->list.clear(); });
+    addProducts(5, 10);
+    ASSERT_TRUE(start());
+    CompletionCounts running;
+    for (int i = 0; i < 500 && running.rowCount + running.failedCount < 4; ++i) {
+        running = counts();
+        if (running.rowCount + running.failedCount < 4)
+            std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(running.productTotal, 5);
+    EXPECT_EQ(running.rowCount, 3);
+    EXPECT_EQ(running.failedCount, 1);
+    EXPECT_FALSE(running.finished);
+    EXPECT_FALSE(running.packageWritten);
+    // The failures counted are products that ended without a row, never a difference of counts
+    // taken at different moments.
+    for (const RunProgress& p : host_->progress()) {
+        EXPECT_GE(p.failedCount, 0);
+        EXPECT_LE(p.failedCount, 1);
+    }
+
+    // A stopped run leaves no counts: the window shows the last run that ended.
+    stop();
+    EXPECT_EQ(counts().productTotal, 2);
+    EXPECT_EQ(counts().rowCount, 2);
+    EXPECT_TRUE(counts().finished);
 }
 
 TEST_F(PackageRunTest, PauseHoldsEveryWorkerUntilContinue) {

@@ -21,6 +21,7 @@ struct ProcessOptions {
     // program gets `signal` (as from Ctrl-C).
     std::function<bool(const std::string& out)> interruptWhen;
     int signal = SIGINT;
+    std::string input; // standard input (empty: /dev/null)
 };
 
 // Runs `program` with `args`, waits for it and returns its exit code and output. The child is

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <vector>
 
 using namespace text;
 
@@ -43,8 +44,8 @@ TEST(Gbk, AgreesWithIconvOnRepresentableText) {
 }
 
 TEST(Gbk, EveryCharacterOfTheBasicPlaneConvertsAsIconvDoes) {
-    // The conversion goes through a table filled from iconv; every entry must give what iconv
-    // gives for that one character, or "?" where iconv has no form for it.
+    // The conversion goes through the tables the program carries; every character must give
+    // what glibc's iconv gives for it, or "?" where iconv has no form for it.
     for (char32_t code = 0x80; code <= 0xFFFF; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF)
             continue;
@@ -61,6 +62,51 @@ TEST(Gbk, EveryCharacterOfTheBasicPlaneConvertsAsIconvDoes) {
             expected = "?";
         ASSERT_EQ(Utf8ToGbk("a" + utf8 + "b"), "a" + expected + "b")
             << std::hex << static_cast<std::uint32_t>(code);
+    }
+}
+
+TEST(Gbk, EveryByteSequenceOfTheCodePageReadsAsIconvReadsIt) {
+    // Each byte 0x80..0xFF on its own, and each lead byte followed by each trail byte: what
+    // iconv reads, or U+FFFD where iconv refuses the sequence.
+    const auto expected = [](const std::string& gbk) {
+        const std::string utf8 = IconvConvert("UTF-8", "CP936", gbk);
+        return utf8.empty() ? std::string("\xEF\xBF\xBD") : utf8;
+    };
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        // Followed by a byte that cannot end a character, so that it stands alone.
+        const std::string gbk(1, static_cast<char>(byte));
+        ASSERT_EQ(GbkToUtf8("a" + gbk + " "), "a" + expected(gbk) + " ") << std::hex << byte;
+    }
+    int defined = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            if (!IsGbkTrailByte(static_cast<unsigned char>(trail)))
+                continue;
+            const std::string gbk = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = expected(gbk);
+            defined += utf8 != "\xEF\xBF\xBD";
+            ASSERT_EQ(GbkToUtf8("a" + gbk + "b"), "a" + utf8 + "b")
+                << std::hex << lead << " " << trail;
+        }
+    }
+    EXPECT_EQ(defined, 21791); // the double-byte characters of glibc's CP936
+}
+
+TEST(Gbk, CharactersBeyondTheBasicPlaneHaveNoGbkForm) {
+    // iconv gives none of them a form: a sample across every plane, the ends of each included.
+    std::vector<char32_t> codes;
+    for (char32_t plane = 1; plane <= 16; ++plane) {
+        for (char32_t offset = 0; offset <= 0xFFFF; offset += 0x101)
+            codes.push_back(plane << 16 | offset);
+        codes.push_back(plane << 16 | 0xFFFF);
+    }
+    for (char32_t code : codes) {
+        const std::string utf8 = {static_cast<char>(0xF0 | (code >> 18)),
+                                  static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                                  static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                                  static_cast<char>(0x80 | (code & 0x3F))};
+        ASSERT_EQ(IconvConvert("CP936", "UTF-8", utf8), "") << std::hex << static_cast<std::uint32_t>(code);
+        ASSERT_EQ(Utf8ToGbk(utf8), "?") << std::hex << static_cast<std::uint32_t>(code);
     }
 }
 

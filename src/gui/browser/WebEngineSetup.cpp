@@ -1,9 +1,9 @@
 #include "gui/browser/WebEngineSetup.h"
 
+#include "platform/Privileges.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
-
-#include <unistd.h>
 
 namespace gui {
 namespace {
@@ -28,7 +28,7 @@ constexpr const char* kEngineFlags[] = {
 } // namespace
 
 void PrepareWebEngine() {
-    if (::geteuid() == 0)
+    if (platform::RunsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The views draw in software, and the process never loads an OpenGL driver: the browser
     // engine's library would otherwise make an OpenGL context as the application starts, and

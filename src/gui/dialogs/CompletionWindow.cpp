@@ -37,7 +37,7 @@ CompletionWindow::CompletionWindow(const package::CompletionCounts& counts, QWid
     failed->setText(QStringLiteral("下载失败： ") + QString::number(counts.failedCount));
 
     // A run that could not write its package file must not pass for a finished copy.
-    if (counts.productTotal > 0 && !counts.packageWritten) {
+    if (counts.finished && counts.productTotal > 0 && !counts.packageWritten) {
         QLabel* notWritten = AddLabel(this, "文件写失败", {8, 110, 196, 24},
                                       QStringLiteral("文件写失败！请检查保存路径"));
         notWritten->setStyleSheet(QStringLiteral("color: #c0392b;"));

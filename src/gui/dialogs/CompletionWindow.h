@@ -1,7 +1,7 @@
 #pragma once
-// The counts of a finished package run, in a small window at the lower right of the screen.
-// It stays until the user closes it. When the package file could not be written it says so
-// under the counts.
+// The counts of a finished package run (or of a running one, as they stand), in a small window
+// at the lower right of the screen. It stays until the user closes it. When the package file
+// of a finished run could not be written it says so under the counts.
 
 #include "package/RunHost.h"
 

@@ -19,6 +19,11 @@ TrayIcon::TrayIcon(const QString& toolTip, QObject* parent)
     : QObject(parent), menu_(std::make_unique<QMenu>(QStringLiteral("系统菜单"))),
       icon_(new QSystemTrayIcon(QIcon(QStringLiteral(":/gui/icon.png")), this)) {
     menu_->setObjectName(QStringLiteral("系统菜单"));
+    // Desktops whose notification area speaks D-Bus report no double click on the icon: the
+    // menu brings the window back as well.
+    QAction* showWindow = menu_->addAction(QStringLiteral("显示主窗口"));
+    showWindow->setObjectName(QStringLiteral("显示主窗口"));
+    connect(showWindow, &QAction::triggered, this, &TrayIcon::showWindowRequested);
     QAction* exit = menu_->addAction(QStringLiteral("退出程序"));
     exit->setObjectName(QStringLiteral("退出程序"));
     connect(exit, &QAction::triggered, this, &TrayIcon::exitRequested);

@@ -1,8 +1,8 @@
 #pragma once
 // The program's icon in the desktop's notification area. A double click asks for the main
-// window (showWindowRequested), a right click opens the menu "系统菜单" whose only item
-// "退出程序" asks to end the program (exitRequested); a single click does nothing. When the
-// notification area is restarted the icon is added again.
+// window (showWindowRequested), a right click opens the menu "系统菜单" whose items
+// "显示主窗口" and "退出程序" ask for the main window and to end the program (exitRequested); a
+// single click does nothing. When the notification area is restarted the icon is added again.
 
 #include <QObject>
 #include <QString>

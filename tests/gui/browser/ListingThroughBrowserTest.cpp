@@ -81,8 +81,7 @@ private:
         // Cycles of a tenth of a second, done after the first once the page is in.
         collect::Collector collector(list, {log, pages, &pump, browser ? &view_ : nullptr, nullptr},
                                      server, {20, 5, 1, 16});
-        collector.setMode(mode);
-        collector.addToList(address);
+        collector.addToList(mode, address);
         Outcome outcome;
         outcome.lines = log.lines;
         for (std::size_t i = 0; i < list.count(); ++i) {

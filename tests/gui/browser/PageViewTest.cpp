@@ -29,6 +29,18 @@ bool WaitForLoad(QWebEngineView& view) {
     return loaded.wait(10000) && loaded.first().first().toBool();
 }
 
+// Whether `script` gives true in the page `view` shows (false when it gives nothing in five
+// seconds).
+bool Holds(QWebEngineView& view, const QString& script) {
+    bool answered = false;
+    bool holds = false;
+    view.page()->runJavaScript(script, [&](const QVariant& result) {
+        holds = result.toBool();
+        answered = true;
+    });
+    return QTest::qWaitFor([&answered] { return answered; }, 5000) && holds;
+}
+
 // Clicks the link to `href` in `view` as the user does, scrolling it into sight first.
 bool ClickLink(gui::OwnPageView& view, const QString& href) {
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
@@ -235,6 +247,11 @@ private slots:
         view.resize(400, 300);
         view.show();
         QVERIFY(WaitForLoad(view));
+        // The page has its size and its links their places before the first click.
+        QTRY_VERIFY_WITH_TIMEOUT(Holds(view,
+                                       "window.innerWidth === 400 && window.innerHeight === 300 &&"
+                                       " document.elementFromPoint(100, 225).id === 'inside'"),
+                                 10000);
         QDesktopServices::setUrlHandler("tallowmere-test", this, "openedByDesktop");
         opened_.clear();
 

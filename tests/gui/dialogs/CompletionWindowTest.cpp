@@ -52,6 +52,11 @@ void CompletionWindowTest::unwrittenPackageIsSaidSo() {
     const CompletionWindow noRun(CompletionCounts{});
     QVERIFY(!noRun.findChild<QLabel*>(QStringLiteral("文件写失败")));
     QCOMPARE(LabelText(noRun, "透明标签4"), QStringLiteral("下载总数： 0"));
+
+    // A run that still goes has written nothing yet: its counts only.
+    const CompletionWindow running(CompletionCounts{10, 4, 1, false, false});
+    QVERIFY(!running.findChild<QLabel*>(QStringLiteral("文件写失败")));
+    QCOMPARE(LabelText(running, "透明标签2"), QStringLiteral("成功下载： 4"));
 }
 
 void CompletionWindowTest::cornerFollowsTheWholeScreen_data() {

@@ -1,10 +1,12 @@
 #include "DialogsTests.h"
+#include "gui/QtTranslations.h"
 
 #include <QApplication>
 #include <QTest>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    gui::InstallQtTranslations(app); // as the program does
     MessageBoxTest messageBox;
     SplashWindowTest splash;
     CompletionWindowTest completion;

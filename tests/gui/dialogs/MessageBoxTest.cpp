@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 using gui::MessageBox;
@@ -74,4 +75,6 @@ void MessageBoxTest::boxHasNoOwnerNoIconAndOnlyOk() {
     // Texts are shown as they are, never read as markup.
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(box->text(), QStringLiteral("  <b>不是网页</b>\r\n第二行"));
+    // Qt's own button text comes in Chinese.
+    QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
 }

@@ -70,6 +70,7 @@ private slots:
     void doubleClickBringsBackTheHiddenWindow();
     void singleClickDoesNothing();
     void rightClickMenuAsksToExit();
+    void menuBringsBackTheHiddenWindow();
     void iconComesBackWhenTheTrayRestarts();
     void iconLeavesTheTrayWithTheProgram();
 
@@ -162,15 +163,35 @@ void TrayIconTest::rightClickMenuAsksToExit() {
     QSignalSpy exitRequests(icon_.get(), &TrayIcon::exitRequested);
     QMenu* menu = icon_->menu();
     QCOMPARE(menu->title(), QStringLiteral("系统菜单"));
-    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().size(), 2);
 
     QTest::mouseClick(IconWindow(), Qt::RightButton);
     QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }, WaitMs));
-    QAction* exit = menu->actions().first();
+    QAction* exit = menu->actions().last();
     QCOMPARE(exit->text(), QStringLiteral("退出程序"));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
 
     QCOMPARE(exitRequests.size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return !menu->isVisible(); }, WaitMs));
+}
+
+void TrayIconTest::menuBringsBackTheHiddenWindow() {
+    // Where the desktop reports no double click on the icon, its menu's first item does it.
+    QWidget mainWindow;
+    mainWindow.resize(300, 200);
+    connect(icon_.get(), &TrayIcon::showWindowRequested, &mainWindow, &QWidget::showNormal);
+    QSignalSpy exitRequests(icon_.get(), &TrayIcon::exitRequested);
+    QVERIFY(!mainWindow.isVisible());
+
+    QMenu* menu = icon_->menu();
+    QTest::mouseClick(IconWindow(), Qt::RightButton);
+    QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }, WaitMs));
+    QAction* showWindow = menu->actions().first();
+    QCOMPARE(showWindow->text(), QStringLiteral("显示主窗口"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(showWindow).center());
+
+    QVERIFY(QTest::qWaitFor([&] { return mainWindow.isVisible(); }, WaitMs));
+    QCOMPARE(exitRequests.size(), 0);
     QVERIFY(QTest::qWaitFor([&] { return !menu->isVisible(); }, WaitMs));
 }
 

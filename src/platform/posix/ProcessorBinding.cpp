@@ -1,4 +1,4 @@
-#include "gui/ProcessorBinding.h"
+#include "platform/ProcessorBinding.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include <sched.h>
 #include <sys/types.h>
 
-namespace gui {
+namespace platform {
 
 std::optional<int> BindProcessToFirstProcessor() {
     // The first processor the process is allowed: processor 0 may lie outside its set (a
@@ -49,4 +49,4 @@ std::optional<int> BindProcessToFirstProcessor() {
     return first;
 }
 
-} // namespace gui
+} // namespace platform

@@ -1,0 +1,19 @@
+#include "app/OwnerOnlyFolder.h"
+
+#include "platform/Folders.h"
+
+#include <filesystem>
+
+namespace app {
+
+bool MakeOwnerOnlyFolder(const std::string& path) {
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, error);
+    return platform::CreatePrivateFolder(path) && platform::NarrowToPrivateFolder(path);
+}
+
+} // namespace app

@@ -1,0 +1,192 @@
+#include "collect/ListCopyKeeper.h"
+
+#include "app/FilePlaces.h"
+#include "app/FileWrite.h"
+#include "app/OperationLog.h"
+#include "app/RecordFile.h"
+#include "collect/ListFile.h"
+#include "platform/Clock.h"
+#include "text/Gbk.h"
+
+#include <ctime>
+#include <filesystem>
+
+namespace collect {
+
+using namespace text::literals;
+
+namespace {
+
+// What the session file holds while a session goes.
+constexpr std::string_view kSessionMark = "running\n";
+
+} // namespace
+
+std::string ListCopyPath(const std::string& dataDirectory) {
+    return dataDirectory + "/product-list.copy";
+}
+
+std::string ListSessionPath(const std::string& dataDirectory) {
+    return dataDirectory + "/product-list.session";
+}
+
+ListCopyKeeper::ListCopyKeeper(ProductList& list, ListCopyHost& host, std::string dataDirectory,
+                               std::chrono::milliseconds delay)
+    : list_(list), host_(host), directory_(std::move(dataDirectory)), delay_(delay),
+      self_(std::make_shared<ListCopyKeeper*>(this)) {}
+
+ListCopyKeeper::~ListCopyKeeper() {
+    if (keeping_)
+        list_.removeObserver(this);
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (saver_.joinable())
+        saver_.join();
+}
+
+PreviousSession ListCopyKeeper::begin() {
+    PreviousSession previous;
+    // The data folder, made for the user alone when it is new.
+    app::CreateFolders(directory_);
+    switch (session_.open(ListSessionPath(directory_))) {
+    case app::LockedFile::Opening::Locked:
+        break;
+    case app::LockedFile::Opening::Busy:
+        previous.end = PreviousSession::End::OtherWindow;
+        return previous;
+    case app::LockedFile::Opening::Failed:
+        previous.end = PreviousSession::End::NoDataFolder;
+        return previous;
+    }
+    const auto mark = session_.readAll();
+    const bool unclean = mark && !mark->empty();
+    if (!session_.truncate(0) || !session_.append(kSessionMark)) {
+        session_.remove();
+        previous.end = PreviousSession::End::NoDataFolder;
+        return previous;
+    }
+    keeping_ = true;
+    list_.addObserver(this);
+    saver_ = std::thread([this] { saverMain(); });
+    if (!unclean)
+        return previous;
+
+    previous.end = PreviousSession::End::Unclean;
+    const std::string copyPath = ListCopyPath(directory_);
+    if (const auto bytes = ReadWholeFile(copyPath)) {
+        auto copy = ParseListCopy(*bytes);
+        if (!copy)
+            previous.setAsidePath = app::SetFileAside(copyPath, "damaged");
+        else if (!copy->rows.empty())
+            previous.copy = std::move(copy);
+    }
+    return previous;
+}
+
+void ListCopyKeeper::restore(const ListCopy& copy) {
+    list_.replaceRows(copy.rows);
+}
+
+void ListCopyKeeper::discardCopy() {
+    changed();
+}
+
+void ListCopyKeeper::endCleanly() {
+    if (!keeping_)
+        return;
+    if (scheduled_)
+        saveNow();
+    waitUntilSaved(std::chrono::minutes(1));
+    list_.removeObserver(this);
+    keeping_ = false;
+    session_.remove();
+}
+
+bool ListCopyKeeper::waitUntilSaved(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, limit, [this] { return !pending_ && !writing_; });
+}
+
+void ListCopyKeeper::rowsAppended(std::size_t, std::size_t) {
+    changed();
+}
+
+void ListCopyKeeper::rowsRemoved(std::size_t, std::size_t) {
+    changed();
+}
+
+void ListCopyKeeper::reset() {
+    changed();
+}
+
+void ListCopyKeeper::changed() {
+    if (!keeping_ || scheduled_)
+        return;
+    scheduled_ = true;
+    host_.runLater(delay_, [self = std::weak_ptr<ListCopyKeeper*>(self_)] {
+        if (const auto keeper = self.lock())
+            (*keeper)->saveNow();
+    });
+}
+
+void ListCopyKeeper::saveNow() {
+    scheduled_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = list_.rows();
+    }
+    wake_.notify_all();
+}
+
+void ListCopyKeeper::saverMain() {
+    const std::string path = ListCopyPath(directory_);
+    const std::weak_ptr<ListCopyKeeper*> self = self_;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || quit_; });
+        if (!pending_)
+            return;
+        const std::vector<ProductListRow> rows = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+        const bool written = app::WriteFileAtomically(
+            path, ListCopyBytes(rows, static_cast<long long>(std::time(nullptr))),
+            app::FileAccess::OwnerOnly);
+        lock.lock();
+        writing_ = false;
+        wake_.notify_all();
+        if (!written && !failureReported_) {
+            failureReported_ = true;
+            host_.post([self, path] {
+                if (const auto keeper = self.lock())
+                    (*keeper)->host_.appendLogLine(app::LogLine("  宝贝列表副本写入失败："_gbk +
+                                                                text::Utf8ToGbk(path) + "\r\n"));
+            });
+        }
+    }
+}
+
+std::string RestoreListQuestion(const ListCopy& copy) {
+    const std::time_t savedAt = static_cast<std::time_t>(copy.savedAt);
+    const std::tm local = platform::LocalCalendar(savedAt);
+    return "上次程序没有正常退出。\r\n宝贝列表有一份副本：共 "_gbk +
+           std::to_string(copy.rows.size()) + " 个宝贝，\r\n保存于 "_gbk + app::TimeText(local) +
+           "。\r\n要恢复这个宝贝列表吗？"_gbk;
+}
+
+std::string DamagedListCopyMessage(const std::string& setAsidePath) {
+    return "宝贝列表副本已损坏，不能恢复，已改名为：\r\n"_gbk + text::Utf8ToGbk(setAsidePath);
+}
+
+std::string NoListCopyMessage(PreviousSession::End end, const std::string& dataDirectory) {
+    if (end == PreviousSession::End::OtherWindow)
+        return "  本程序的另一个窗口正在运行，这个窗口的宝贝列表不保存副本\r\n"_gbk;
+    return "  数据文件夹无法使用，宝贝列表不保存副本："_gbk + text::Utf8ToGbk(dataDirectory) +
+           "\r\n";
+}
+
+} // namespace collect

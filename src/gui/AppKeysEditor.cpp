@@ -1,0 +1,208 @@
+#include "gui/AppKeysEditor.h"
+
+#include "gui/CredentialTester.h"
+#include "gui/QtText.h"
+#include "package/LocalPreset.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace gui {
+
+namespace {
+
+QPushButton* Button(const QString& text, const char* name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* Field(const char* name) {
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    return field;
+}
+
+QString CheckLine(const package::KeyCheck& check) {
+    return "AppKey " + FromGbk(check.appKey) + "：" +
+           FromGbk(package::VerdictCaption(check.verdict)) +
+           (check.code.empty() ? QString() : " " + FromGbk(check.code)) + "\n  " +
+           FromGbk(check.explanation);
+}
+
+} // namespace
+
+AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
+    setObjectName("AppKeysEditor");
+    tester_ = new CredentialTester(this);
+
+    table_ = new QTableWidget(0, 3);
+    table_->setObjectName("appKeyTable");
+    table_->setHorizontalHeaderLabels({"AppKey", "AppSecret", "测试结果"});
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(0, 150);
+    table_->setColumnWidth(1, 130);
+
+    keyEdit_ = Field("appKeyEdit");
+    secretEdit_ = Field("appSecretEdit");
+    secretEdit_->setEchoMode(QLineEdit::Password);
+    offerEdit_ = Field("checkOfferEdit");
+    offerEdit_->setPlaceholderText(package::kCheckOfferId);
+    addButton_ = Button("添加", "appKeyAdd");
+    removeButton_ = Button("删除", "appKeyRemove");
+    testButton_ = Button("测试", "appKeyTest");
+
+    note_ = new QLabel;
+    note_->setObjectName("appKeyNote");
+    note_->setWordWrap(true);
+    resultText_ = new QPlainTextEdit;
+    resultText_->setObjectName("checkResults");
+    resultText_->setReadOnly(true);
+    resultText_->setPlaceholderText(
+        "测试结果：每组密钥先试 system.currentTime，再试一次读取商品详情。");
+
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(new QLabel("AppKey："));
+    entry->addWidget(keyEdit_, 2);
+    entry->addWidget(new QLabel("AppSecret："));
+    entry->addWidget(secretEdit_, 3);
+    entry->addWidget(addButton_);
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(removeButton_);
+    commands->addStretch();
+    commands->addWidget(new QLabel("测试用商品ID："));
+    commands->addWidget(offerEdit_);
+    commands->addWidget(testButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(table_, 3);
+    layout->addLayout(entry);
+    layout->addLayout(commands);
+    layout->addWidget(note_);
+    layout->addWidget(resultText_, 2);
+
+    connect(addButton_, &QPushButton::clicked, this, [this] { submitPendingEntry(); });
+    connect(secretEdit_, &QLineEdit::returnPressed, this, [this] { submitPendingEntry(); });
+    connect(removeButton_, &QPushButton::clicked, this, &AppKeysEditor::removeSelected);
+    connect(testButton_, &QPushButton::clicked, this, &AppKeysEditor::startTest);
+    connect(tester_, &CredentialTester::checked, this, &AppKeysEditor::showCheck);
+    connect(tester_, &CredentialTester::finished, this, [this] {
+        testButton_->setEnabled(true);
+        showNote("测试完成。");
+    });
+}
+
+void AppKeysEditor::showCredentials(const package::ApiCredentialList& credentials) {
+    credentials_ = credentials;
+    table_->setRowCount(static_cast<int>(credentials_.size()));
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        const package::ApiCredential& credential = credentials_[static_cast<std::size_t>(row)];
+        table_->setItem(row, 0, new QTableWidgetItem(FromGbk(credential.appKey)));
+        // The secret is never shown whole, only masked.
+        table_->setItem(row, 1,
+                        new QTableWidgetItem(FromGbk(package::MaskSecret(credential.appSecret))));
+        showResultRow(row);
+    }
+}
+
+void AppKeysEditor::setEditable(bool editable) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{keyEdit_, secretEdit_, addButton_, removeButton_})
+        control->setEnabled(editable);
+}
+
+QString AppKeysEditor::NotesText(const std::vector<std::string>& notes) {
+    QString text;
+    for (const std::string& note : notes)
+        text += FromGbk(note);
+    return text;
+}
+
+void AppKeysEditor::showNote(const QString& text, bool problem) {
+    note_->setText(text);
+    note_->setStyleSheet(problem ? "color: #b00000;" : "");
+}
+
+QString AppKeysEditor::note() const {
+    return note_->text();
+}
+
+void AppKeysEditor::clearInputs() {
+    keyEdit_->clear();
+    secretEdit_->clear();
+}
+
+bool AppKeysEditor::submitPendingEntry() {
+    if (keyEdit_->text().isEmpty() && secretEdit_->text().isEmpty())
+        return true;
+    emit addRequested(ToGbk(keyEdit_->text()), ToGbk(secretEdit_->text()));
+    return keyEdit_->text().isEmpty() && secretEdit_->text().isEmpty();
+}
+
+void AppKeysEditor::startTest() {
+    if (!submitPendingEntry())
+        return;
+    if (credentials_.empty()) {
+        showNote("没有可以测试的密钥：请先添加 AppKey 和 AppSecret。", true);
+        return;
+    }
+    package::KeyCheckOptions options;
+    options.gatewayHost = gateway_;
+    options.timeoutSeconds = checkTimeoutSeconds_;
+    const std::string offer = ToGbk(offerEdit_->text().trimmed());
+    if (!offer.empty())
+        options.offerId = offer;
+    for (const package::ApiCredential& credential : credentials_)
+        results_.erase(credential.appKey);
+    for (int row = 0; row < table_->rowCount(); ++row)
+        table_->setItem(row, 2, new QTableWidgetItem("测试中…"));
+    resultText_->clear();
+    showNote("正在测试，请稍候……（可以随时关闭窗口）");
+    testButton_->setEnabled(false);
+    tester_->start(credentials_, options);
+}
+
+bool AppKeysEditor::testRunning() const {
+    return tester_->running();
+}
+
+void AppKeysEditor::removeSelected() {
+    const int row = table_->currentRow();
+    if (row < 0 || row >= static_cast<int>(credentials_.size())) {
+        showNote("请先在列表中选中要删除的 AppKey。", true);
+        return;
+    }
+    emit removeRequested(credentials_[static_cast<std::size_t>(row)].appKey);
+}
+
+void AppKeysEditor::showCheck(int, const package::KeyCheck& check) {
+    results_[check.appKey] = check;
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (credentials_[static_cast<std::size_t>(row)].appKey == check.appKey)
+            showResultRow(row);
+    resultText_->appendPlainText(CheckLine(check));
+}
+
+void AppKeysEditor::showResultRow(int row) {
+    const auto found = results_.find(credentials_[static_cast<std::size_t>(row)].appKey);
+    auto* item = new QTableWidgetItem;
+    if (found != results_.end()) {
+        item->setText(FromGbk(package::VerdictCaption(found->second.verdict)) +
+                      (found->second.code.empty() ? QString() : " " + FromGbk(found->second.code)));
+        item->setToolTip(FromGbk(found->second.explanation));
+    }
+    table_->setItem(row, 2, item);
+}
+
+} // namespace gui

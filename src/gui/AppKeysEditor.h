@@ -1,0 +1,81 @@
+#pragma once
+// The list of a shop owner's app keys with its commands, shared by the first-start dialog and
+// the settings page: the keys with their secrets masked and their last test result, the fields
+// to type a new key and secret (the secret a password field), 添加, 删除 and 测试.
+//
+// What 添加 and 删除 do is the owner's (a draft list, or the local document): the editor asks
+// through signals and the owner shows the list again. 测试 runs here, off the user-interface
+// thread, against the gateway the owner names.
+
+#include "package/CredentialCheck.h"
+
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace gui {
+
+class CredentialTester;
+
+class AppKeysEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppKeysEditor(QWidget* parent = nullptr);
+
+    void showCredentials(const package::ApiCredentialList& credentials);
+    const package::ApiCredentialList& credentials() const { return credentials_; }
+
+    // Without editing only the list and 测试 remain.
+    void setEditable(bool editable);
+    void setGateway(const std::string& host) { gateway_ = host; }
+    // Seconds each test request may take.
+    void setCheckTimeout(int seconds) { checkTimeoutSeconds_ = seconds; }
+
+    // The engine's notes (GBK) as one text, one sentence after the other.
+    static QString NotesText(const std::vector<std::string>& notes);
+    // A line under the fields: what was changed, or (problem) why nothing was.
+    void showNote(const QString& text, bool problem = false);
+    QString note() const;
+    void clearInputs();
+    // Hands what the fields hold to the owner (addRequested) when they hold anything. True when
+    // the fields are empty afterwards: nothing was typed, or the owner took the entry.
+    bool submitPendingEntry();
+    // 测试: every key of the list, after the entry that the fields hold.
+    void startTest();
+    bool testRunning() const;
+
+signals:
+    // GBK texts, as typed (the owner checks and trims them).
+    void addRequested(const std::string& appKey, const std::string& appSecret);
+    void removeRequested(const std::string& appKey);
+
+private:
+    void removeSelected();
+    void showCheck(int index, const package::KeyCheck& check);
+    void showResultRow(int row);
+
+    package::ApiCredentialList credentials_;
+    std::map<std::string, package::KeyCheck> results_; // last outcome by app key
+    std::string gateway_;
+    int checkTimeoutSeconds_ = 15;
+    CredentialTester* tester_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLineEdit* keyEdit_ = nullptr;
+    QLineEdit* secretEdit_ = nullptr;
+    QLineEdit* offerEdit_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QPushButton* testButton_ = nullptr;
+    QLabel* note_ = nullptr;
+    QPlainTextEdit* resultText_ = nullptr;
+};
+
+} // namespace gui

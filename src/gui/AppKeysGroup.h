@@ -1,0 +1,38 @@
+#pragma once
+// The settings page's tab 开放平台应用: the app keys the program works with. Keys kept in the
+// local preset document can be added, removed and tested here; each change is saved into the
+// document at once and the next package run uses it. Keys from a preset service are shown with
+// its address, to test but not to change.
+
+#include <QWidget>
+
+class QLabel;
+
+namespace gui {
+
+class AppKeysEditor;
+struct ProgramContext;
+
+class AppKeysGroup : public QWidget {
+    Q_OBJECT
+public:
+    // `context` outlives the group; its credentials follow every change saved here.
+    explicit AppKeysGroup(ProgramContext& context, QWidget* parent = nullptr);
+
+    AppKeysEditor* editor() const { return editor_; }
+    // Shows the keys as they are now (the document may have been changed by hand).
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void add(const std::string& appKey, const std::string& appSecret);
+    void remove(const std::string& appKey);
+
+    ProgramContext& context_;
+    QLabel* source_ = nullptr;
+    AppKeysEditor* editor_ = nullptr;
+};
+
+} // namespace gui

@@ -1,0 +1,41 @@
+#include "gui/dialogs/QuestionBox.h"
+
+#include "text/Gbk.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace gui {
+
+namespace {
+
+QuestionBox::Hook& TestHook() {
+    static QuestionBox::Hook hook;
+    return hook;
+}
+
+} // namespace
+
+bool QuestionBox::ask(const QString& text, const QString& title) {
+    if (TestHook())
+        return TestHook()(text, title);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QuestionBox::askGbk(const std::string& text, const std::string& title) {
+    return ask(QString::fromStdString(text::GbkToUtf8(text)),
+               QString::fromStdString(text::GbkToUtf8(title)));
+}
+
+void QuestionBox::setTestHook(Hook hook) {
+    TestHook() = std::move(hook);
+}
+
+} // namespace gui

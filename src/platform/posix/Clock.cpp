@@ -1,0 +1,16 @@
+#include "platform/Clock.h"
+
+namespace platform {
+
+std::tm LocalCalendar(std::time_t moment) {
+    std::tm calendar{};
+    localtime_r(&moment, &calendar);
+    return calendar;
+}
+
+long long SecondsOfCalendar(const std::tm& calendar) {
+    std::tm copy = calendar;
+    return static_cast<long long>(timegm(&copy));
+}
+
+} // namespace platform

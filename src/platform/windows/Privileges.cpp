@@ -1,0 +1,9 @@
+#include "platform/Privileges.h"
+
+namespace platform {
+
+bool RunsAsRoot() {
+    return false;
+}
+
+} // namespace platform

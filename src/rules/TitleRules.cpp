@@ -1,0 +1,40 @@
+#include "rules/TitleRules.h"
+
+#include "text/Gbk.h"
+#include "text/TextOps.h"
+
+namespace rules {
+
+bool TitleRules::leavesTitlesAlone() const {
+    return words.empty() && prefix.empty() && suffix.empty() && limit == 0;
+}
+
+std::string TitleRules::apply(std::string_view title) const {
+    std::string own(title);
+    for (const WordPair& pair : words)
+        own = text::ReplaceAll(own, pair.word, pair.replacement);
+    if (limit == 0)
+        return prefix + own + suffix;
+    const std::size_t frame = TitleWidth(prefix) + TitleWidth(suffix);
+    if (frame > limit)
+        return CutToWidth(prefix + own + suffix, limit);
+    return prefix + CutToWidth(own, limit - frame) + suffix;
+}
+
+std::size_t TitleWidth(std::string_view text) {
+    // A double-byte character counts 2 and any other 1: the width is the length in bytes.
+    return text.size();
+}
+
+std::string CutToWidth(std::string_view text, std::size_t limit) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t length = text::GbkCharLength(text, end);
+        if (end + length > limit)
+            break;
+        end += length;
+    }
+    return std::string(text.substr(0, end));
+}
+
+} // namespace rules
