@@ -6,6 +6,7 @@
 //
 //   hidden_browser_bench [RUNS] [small]      ("small": the small page alone, for its memory)
 
+#include "ProcessMemory.h"
 #include "collect/ListingExtractor.h"
 #include "gui/browser/HiddenPageView.h"
 #include "gui/browser/PageSerialisation.h"
@@ -14,7 +15,6 @@
 #include "simulator/MarketPages.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -26,9 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -58,48 +56,6 @@ void WaitUntil(const std::function<bool()>& done) {
     tick.start(5);
     if (!done())
         loop.exec();
-}
-
-// VmHWM of process `pid` in kilobytes (0 when it cannot be read).
-long PeakKilobytes(const std::string& pid) {
-    std::ifstream status("/proc/" + pid + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
-// The processes below `pid` (children, grandchildren, ...).
-std::vector<std::string> Descendants(const std::string& pid) {
-    std::map<std::string, std::vector<std::string>> children;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        entry.toLong(&number);
-        if (!number)
-            continue;
-        std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const std::size_t close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        char state = 0;
-        long parent = 0;
-        if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) == 2)
-            children[std::to_string(parent)].push_back(entry.toStdString());
-    }
-    std::vector<std::string> found;
-    std::vector<std::string> next = {pid};
-    while (!next.empty()) {
-        const std::string current = next.back();
-        next.pop_back();
-        for (const std::string& child : children[current]) {
-            found.push_back(child);
-            next.push_back(child);
-        }
-    }
-    return found;
 }
 
 struct Figures {
@@ -167,7 +123,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     gui::PrepareWebEngine();
     QApplication application(argc, argv);
-    const long before = PeakKilobytes("self");
+    const long before = bench::MemoryOf(::getpid()).peakResidentKb;
 
     httplib::Server server;
     simulator::RegisterMarketPages(server);
@@ -205,25 +161,17 @@ int main(int argc, char** argv) {
             std::printf("%-34s serialise = script %.1f ms + conversion to GBK %.1f ms\n", "",
                         Median(f.script), Median(f.toGbk));
         }
-        for (const std::string& pid : Descendants(std::to_string(::getpid()))) {
-            const long peak = PeakKilobytes(pid);
+        for (pid_t pid : testing_support::DescendantProcesses(::getpid())) {
+            const long peak = bench::MemoryOf(pid).peakResidentKb;
             helpers += peak;
-            std::ifstream command("/proc/" + pid + "/cmdline");
-            std::string arguments((std::istreambuf_iterator<char>(command)),
-                                  std::istreambuf_iterator<char>());
-            const std::size_t type = arguments.find("--type=");
-            std::printf(
-                "helper process %s (%s): peak %ld KB\n", pid.c_str(),
-                type == std::string::npos
-                    ? "?"
-                    : arguments.substr(type + 7, arguments.find('\0', type) - type - 7).c_str(),
-                peak);
+            std::printf("helper process %d (%s): peak %ld KB\n", static_cast<int>(pid),
+                        testing_support::HelperKind(pid).c_str(), peak);
         }
     }
     std::printf(
         "\npeak resident memory: this process %ld KB before the browser, %ld KB after;"
         " helper processes %ld KB summed (forked helpers share pages, so the sum overstates)\n",
-        before, PeakKilobytes("self"), helpers);
+        before, bench::MemoryOf(::getpid()).peakResidentKb, helpers);
     server.stop();
     listening.join();
     return 0;

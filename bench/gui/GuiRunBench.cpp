@@ -3,7 +3,8 @@
 // package path set, 开始 clicked, the run waited for. Prints, one "name: value" a line, the
 // run's wall time; the gaps between the ticks of a 10 ms heartbeat on the user-interface
 // thread (the longest, those of 50 ms or more, and how many of them hold the periodic memory
-// trim); the peak resident memory of this process; the lines the operation log gained (also
+// trim); the peak resident memory of this process, and of it with its child processes (the
+// browser engine's helpers, if any run); the lines the operation log gained (also
 // written to PROGRAM_DIR/gui-log.txt). Runs on the offscreen platform unless QT_QPA_PLATFORM
 // says otherwise. The marketplace is whatever PROGRAM_DIR/options/options.ini names (a
 // simulator in its own process, so that its memory is not counted here).
@@ -13,6 +14,8 @@
 // Exit status: 0 the run ended with its package written; 1 it did not (the reason on standard
 // error); 2 bad arguments.
 
+#include "BenchProgram.h"
+#include "ProcessMemory.h"
 #include "collect/ListFile.h"
 #include "gui/CollectPage.h"
 #include "gui/CollectionHost.h"
@@ -22,6 +25,8 @@
 #include "gui/ProgramContext.h"
 #include "gui/QtText.h"
 #include "gui/Startup.h"
+#include "gui/browser/BrowserProfile.h"
+#include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/TrayIcon.h"
 #include "net/CurlGlobal.h"
@@ -232,6 +237,10 @@ int RunThroughWindow(gui::MainWindow& window, gui::PackageRunHost& runs,
     std::printf("gui click ms: %.1f\n", clickMs);
     std::printf("gui resident before run MB: %.1f\n", residentBefore);
     std::printf("gui peak resident MB: %.1f\n", PeakResidentMegabytes());
+    // The helpers' peaks are those of the processes alive at the end of the run.
+    const bench::TreeMemory tree = bench::MemoryOfTree(::getpid());
+    std::printf("gui peak resident in all MB: %.1f\n", bench::Megabytes(tree.peakInAllKb()));
+    std::printf("gui helper processes: %d\n", tree.helperCount);
     std::printf("gui log lines: %d\n", logLines);
     std::printf("gui products left: %zu\n", window.productList().count());
     std::printf("gui status: %s\n", statusText.c_str());
@@ -263,26 +272,15 @@ int main(int argc, char** argv) {
     // application exists.
     net::EnsureCurlReady();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    gui::PrepareWebEngine();
     QApplication application(argc, argv);
+    gui::BrowserProfileScope browserProfile;
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // A message box would wait for a click that never comes: each is printed instead.
-    gui::MessageBox::setTestHook([](const QString& text, const QString& title) {
-        std::fprintf(stderr, "message box: %s %s\n", title.toStdString().c_str(),
-                     text.toStdString().c_str());
-    });
-    // The offscreen platform has no notification area; the program would refuse to start.
-    gui::TrayIcon::setAvailableForTests(true);
+    bench::PrepareUnattendedWindow();
 
     int status = 0;
     {
-        gui::ProgramContext context;
-        context.places = app::DecideFilePlaces(programDirectory, true, {});
-        context.server = settings::LoadServerSettings(context.places.optionsPath);
-        gui::MainWindow window(context);
+        gui::MainWindow window(bench::ProgramContextIn(programDirectory));
         new gui::CollectionHost(window);
         auto* runs = new gui::PackageRunHost(window);
         // Started as the program starts, the binding to one processor included; only the

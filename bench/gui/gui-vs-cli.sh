@@ -5,12 +5,14 @@
 # against a simulator process of its own. Prints the figures beside their goals:
 #   GUI wall time at most 1.05 times the CLI's;
 #   longest stall of the user-interface thread (a 10 ms heartbeat) under 50 ms;
-#   peak resident memory of the windowed program under 150 MB;
+#   peak resident memory of the windowed program under 150 MB, with its child processes (the
+#   browser engine's helpers, if any run) at most 150 MB;
 #   the log panel holding every line the CLI printed for the run.
 # The CLI's wall time is its whole process (start-up is a few tens of milliseconds); the
 # windowed program's runs from the click on 开始 to the end of the run. A missed goal is
 # printed, not failed; the script fails when a run itself fails. BUILD_DIR (default
-# build-guibench) is the build folder; KEEP_WORK=1 keeps the work folder and names it.
+# build-guibench) is the build folder, BUILD_TYPE (default Release) its build type; KEEP_WORK=1
+# keeps the work folder and names it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 products=${1:-1000}
@@ -18,7 +20,7 @@ latency=${2:-20}
 build=${BUILD_DIR:-build-guibench}
 
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_BUILD_BENCHMARKS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DTALLOWMERE_BUILD_BENCHMARKS=ON \
     -DTALLOWMERE_BUILD_GUI=ON >/dev/null
 cmake --build "$build" --target tallowmere-simulator tallowmere-cli gui_run_bench -- -j2 >/dev/null
 
@@ -103,6 +105,7 @@ awk -v start="$start" -v end="$end" -v n="$products" -v l="$latency" \
     -v trims="$(figure 'gui memory trims during the run')" \
     -v trim_ms="$(figure 'gui memory trim after the run ms')" -v grss="$(figure 'gui peak resident MB')" \
     -v gbefore="$(figure 'gui resident before run MB')" -v glines="$(figure 'gui log lines')" \
+    -v gall="$(figure 'gui peak resident in all MB')" -v helpers="$(figure 'gui helper processes')" \
     -v gleft="$(figure 'gui products left')" -v crss="$(cat "$work/cli/rss")" \
     -v clines="$cli_lines" -v same="$same_lines" 'BEGIN {
     cwall = end - start;
@@ -121,6 +124,8 @@ awk -v start="$start" -v end="$end" -v n="$products" -v l="$latency" \
     printf "click on 开始:          %.1f ms on the user-interface thread\n", click;
     printf "GUI peak resident:     %.1f MB (%.1f MB before the run; goal < 150): %s\n",
         grss, gbefore, grss < 150 ? met : missed;
+    printf "GUI peak in all:       %.1f MB with its %d child processes (goal <= 150): %s\n",
+        gall, helpers, gall <= 150 ? met : missed;
     printf "CLI peak resident:     %.1f MB\n", crss / 1024;
     printf "log lines:             GUI %d, CLI %d (completion line left out), same lines: %s: %s\n",
         glines, clines, same, glines == clines && same == "yes" ? met : missed;

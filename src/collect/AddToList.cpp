@@ -3,6 +3,8 @@
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
+#include <functional>
+
 namespace collect {
 namespace {
 
@@ -13,6 +15,66 @@ using text::TrimSpaces;
 
 bool Contains(const std::string& text, std::string_view marker) {
     return text::FindExact(text, marker) != std::string::npos;
+}
+
+// What the first page of a shop or a category tells of the listing.
+struct ListingCounts {
+    std::string count;      // the product count, trimmed
+    std::string pages;      // the page count as the page writes it
+    std::string zeroMarker; // the count whose "0" tells an empty listing, trimmed
+
+    // The product count or a page count is missing.
+    bool incomplete() const { return count.empty() || text::ReadNumber(pages) == 0; }
+    void fillFrom(const ListingCounts& other) {
+        for (auto field :
+             {&ListingCounts::count, &ListingCounts::pages, &ListingCounts::zeroMarker}) {
+            if ((this->*field).empty())
+                this->*field = other.*field;
+        }
+    }
+};
+
+ListingCounts ShopCounts(const std::string& page) {
+    ListingCounts counts;
+    counts.zeroMarker = TrimSpaces(TextBetween(page, "erinfo_wplist\">", "条</a>"_gbk));
+    counts.count = TrimSpaces(TextBetween(page, "offer-count\">", "</em>条"_gbk));
+    if (counts.count.empty())
+        counts.count = counts.zeroMarker;
+    counts.pages = TextBetween(page, "<em class=page-count>", "</em>页"_gbk);
+    if (counts.pages.empty())
+        counts.pages = TextBetween(page, "<b class=ui-page-s-len>", "</b>");
+    if (counts.pages.empty())
+        counts.pages = TextBetween(page, "<em class=\"page-count\">", "</em>页"_gbk);
+    return counts;
+}
+
+ListingCounts CategoryCounts(const std::string& page) {
+    ListingCounts counts;
+    counts.zeroMarker =
+        TrimSpaces(TextBetween(page, "共搜索到<em>"_gbk, "</span></em>个符合条件的产品"_gbk));
+    counts.count = TrimSpaces(TextBetween(page, "offer-count\">", "</em>条"_gbk));
+    if (counts.count.empty())
+        counts.count = counts.zeroMarker;
+    counts.pages = TextBetween(page, "<em class=page-count>", "</em>页"_gbk);
+    if (counts.pages.empty())
+        counts.pages = TextBetween(page, "<em class=\"page-count\">", "</em>页"_gbk);
+    return counts;
+}
+
+// The counts of a first page, read with `read`. When they are incomplete on a page the browser
+// holds, the same document is read in the browser's other form, and then, for what is still
+// missing, as the direct fetch gets it: the browser's serialisation loses what some markers rely
+// on (an attribute value in quotes, an end tag without a start tag).
+ListingCounts ReadCounts(ListingCounts (*read)(const std::string&), const std::string& page,
+                         bool inBrowser, const std::function<std::string()>& otherForm,
+                         const std::function<std::string()>& directPage) {
+    ListingCounts counts = read(page);
+    if (!inBrowser || !counts.incomplete())
+        return counts;
+    counts.fillFrom(read(otherForm()));
+    if (counts.incomplete())
+        counts.fillFrom(read(directPage()));
+    return counts;
 }
 
 } // namespace
@@ -26,10 +88,16 @@ bool Collector::addToList(CollectionMode mode, const std::string& typedAddress) 
         return true;
     busy_ = true;
     cancellation_ = std::make_unique<net::Cancellation>();
+    // At the end the hidden browser may give back its page.
     struct Done {
         bool& busy;
-        ~Done() { busy = false; }
-    } done{busy_};
+        HiddenBrowser* browser;
+        ~Done() {
+            busy = false;
+            if (browser)
+                browser->release();
+        }
+    } done{busy_, host_.browser};
     crawl_.kind = 0;
     crawl_.key.clear();
     switch (mode) {
@@ -81,30 +149,26 @@ void Collector::addShop(const std::string& address) {
         log(rejected);
         return;
     }
-    const std::string page =
-        PageText(browserPageFetch("http://" + crawl_.shopHost + "/page/offerlist.htm"));
+    const std::string shopPage = "http://" + crawl_.shopHost + "/page/offerlist.htm";
+    const FetchedPage first = fetchPage(shopPage);
     if (cancelled())
         return;
+    const std::string page = PageText(first.bytes);
     if (page.empty()) {
         log(rejected);
         return;
     }
-    const std::string wangpuCount = TrimSpaces(TextBetween(page, "erinfo_wplist\">", "条</a>"_gbk));
-    std::string count = TrimSpaces(TextBetween(page, "offer-count\">", "</em>条"_gbk));
-    if (count.empty())
-        count = wangpuCount;
-    log("  共搜索到："_gbk + count + " 个商品\r\n"_gbk);
-
-    std::string pages = TextBetween(page, "<em class=page-count>", "</em>页"_gbk);
-    if (pages.empty())
-        pages = TextBetween(page, "<b class=ui-page-s-len>", "</b>");
-    if (pages.empty())
-        pages = TextBetween(page, "<em class=\"page-count\">", "</em>页"_gbk);
-    if (text::ReadNumber(pages) == 0 && wangpuCount == "0") {
+    const ListingCounts counts = ReadCounts(
+        ShopCounts, page, first.inBrowser, [this] { return otherForm(); },
+        [this, &shopPage] { return directPage(shopPage); });
+    if (cancelled())
+        return;
+    log("  共搜索到："_gbk + counts.count + " 个商品\r\n"_gbk);
+    if (text::ReadNumber(counts.pages) == 0 && counts.zeroMarker == "0") {
         log("  该分类未识别到宝贝！\r\n"_gbk);
         return;
     }
-    startCrawl(CollectionMode::Shop, pages);
+    startCrawl(CollectionMode::Shop, counts.pages);
 }
 
 void Collector::addCategory(const std::string& address) {
@@ -129,29 +193,26 @@ void Collector::addCategory(const std::string& address) {
         log("  分类地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    const std::string page = PageText(browserPageFetch(address));
+    const FetchedPage first = fetchPage(address);
     if (cancelled())
         return;
+    const std::string page = PageText(first.bytes);
     if (page.empty()) {
         log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
         return;
     }
     crawl_.shopHost = TrimSpaces(TextBetween(address, "http://", "/"));
-    const std::string searchCount =
-        TrimSpaces(TextBetween(page, "共搜索到<em>"_gbk, "</span></em>个符合条件的产品"_gbk));
-    std::string count = TrimSpaces(TextBetween(page, "offer-count\">", "</em>条"_gbk));
-    if (count.empty())
-        count = searchCount;
-    log("  共搜索到："_gbk + count + " 个商品\r\n"_gbk);
-
-    std::string pages = TextBetween(page, "<em class=page-count>", "</em>页"_gbk);
-    if (pages.empty())
-        pages = TextBetween(page, "<em class=\"page-count\">", "</em>页"_gbk);
-    if (text::ReadNumber(pages) == 0 && searchCount == "0") {
+    const ListingCounts counts = ReadCounts(
+        CategoryCounts, page, first.inBrowser, [this] { return otherForm(); },
+        [this, &address] { return directPage(address); });
+    if (cancelled())
+        return;
+    log("  共搜索到："_gbk + counts.count + " 个商品\r\n"_gbk);
+    if (text::ReadNumber(counts.pages) == 0 && counts.zeroMarker == "0") {
         log("  该分类未识别到宝贝！\r\n"_gbk);
         return;
     }
-    startCrawl(CollectionMode::List, pages);
+    startCrawl(CollectionMode::List, counts.pages);
 }
 
 void Collector::startCrawl(CollectionMode mode, std::string pages) {

@@ -9,6 +9,19 @@ namespace collect {
 using namespace text::literals;
 
 std::string Collector::browserPageFetch(const std::string& address) {
+    return fetchPage(address).bytes;
+}
+
+std::string Collector::otherForm() {
+    return host_.browser ? text::PageText(host_.browser->otherSerialisation()) : std::string();
+}
+
+std::string Collector::directPage(const std::string& address) {
+    std::string url = address;
+    return text::PageText(host_.pages.listingPage(url, host_.pump, cancellation_.get()));
+}
+
+Collector::FetchedPage Collector::fetchPage(const std::string& address) {
     HiddenBrowser* browser = host_.browser;
     std::string document;
     if (browser) {
@@ -30,10 +43,16 @@ std::string Collector::browserPageFetch(const std::string& address) {
         }
         document = browser->serializedDocument();
     }
-    if (!document.empty() || cancelled())
-        return document;
+    if (!document.empty()) {
+        FetchedPage page;
+        page.bytes = std::move(document);
+        page.inBrowser = true;
+        return page;
+    }
+    if (cancelled())
+        return {};
     std::string url = address;
-    return host_.pages.listingPage(url, host_.pump, cancellation_.get());
+    return {host_.pages.listingPage(url, host_.pump, cancellation_.get()), false};
 }
 
 } // namespace collect

@@ -38,6 +38,13 @@ public:
     virtual std::string location() = 0;
     // The outer HTML of the loaded document's root element, as GBK; empty when there is none.
     virtual std::string serializedDocument() = 0;
+    // The same document in the browser's other serialised form (tags and attribute values
+    // written as the browser writes them today, or as the old engine did), as GBK; empty when
+    // there is none.
+    virtual std::string otherSerialisation() { return {}; }
+    // The collection is over: what the browser holds for its page may be given back. The next
+    // navigate() starts anew.
+    virtual void release() {}
 };
 
 // The direct fetches: the product page, and a listing page when the browser yields nothing.

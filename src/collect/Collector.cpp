@@ -39,17 +39,18 @@ void Collector::showRowCount() {
         host_.countView->showRowCount(list_.count());
 }
 
-ListingExtract Collector::extractOffWindow(const std::string& page) {
+ListingExtract Collector::extractOffWindow(const std::string& page,
+                                           std::optional<ListingFormat> before) {
     if (!host_.pump)
-        return extractor_->extract(page);
+        return extractor_->extract(page, before);
     // A hostile page can keep the patterns busy for many seconds: the search runs on a thread
     // of its own while the window stays alive. A cancelled collection stops waiting for it; the
     // thread finishes on its own copies, counted among the engine's threads.
     auto search = std::make_shared<std::packaged_task<ListingExtract()>>(
-        [extractor = extractor_, page]() { return extractor->extract(page); });
+        [extractor = extractor_, page, before]() { return extractor->extract(page, before); });
     std::future<ListingExtract> result = search->get_future();
     if (!app::StartEngineThread([search] { (*search)(); }))
-        return extractor_->extract(page);
+        return extractor_->extract(page, before);
     constexpr std::chrono::milliseconds kPumpInterval(15);
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         if (cancelled())

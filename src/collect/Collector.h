@@ -60,6 +60,23 @@ public:
     std::string browserPageFetch(const std::string& address);
 
 private:
+    // A page as browserPageFetch read it, and whether it is the document the hidden browser
+    // holds, which the browser can write in its other form too.
+    struct FetchedPage {
+        std::string bytes;
+        bool inBrowser = false;
+    };
+    FetchedPage fetchPage(const std::string& address);
+    // The page text of the document the browser holds, in its other form; empty when none.
+    std::string otherForm();
+    // The page text of `address` as the direct fetch gets it.
+    std::string directPage(const std::string& address);
+    // The products of a listing page. Of a page the browser holds, in the first layout whose
+    // links are found in either of its serialised forms, the browser's own form first: a
+    // layout's patterns are written against one form, and a later layout's may find something
+    // meaningless in the other.
+    ListingExtract extractListing(const FetchedPage& page);
+
     void addSingleProduct(const std::string& address);
     void addShop(const std::string& address);
     void addCategory(const std::string& address);
@@ -70,7 +87,8 @@ private:
     // The rows to append: those already in the list told of, or left out.
     std::vector<ProductListRow> withoutRepeats(std::vector<ProductListRow> rows);
     bool cancelled() const;
-    ListingExtract extractOffWindow(const std::string& page);
+    ListingExtract extractOffWindow(const std::string& page,
+                                    std::optional<ListingFormat> before = std::nullopt);
 
     ProductList& list_;
     CollectHost host_;

@@ -18,15 +18,14 @@ void Collector::crawlListing(int threadNumber) {
     // refused, so neither the mode nor the page range changes under it.
     while (crawl_.pagesRead < crawl_.pageTotal && !cancelled()) {
         const long long number = ++crawl_.pagesRead;
-        const std::string page =
-            text::PageText(browserPageFetch(ListingPageAddress(crawl_.mode, crawl_, number)));
+        const FetchedPage page = fetchPage(ListingPageAddress(crawl_.mode, crawl_, number));
         pumpEvents();
         if (cancelled())
             break;
         log(thread + kReading + std::to_string(number) + " /" + std::to_string(crawl_.pageTotal) +
             kPage);
 
-        ListingExtract extract = extractOffWindow(std::string(CutAtPager(page)));
+        ListingExtract extract = extractListing(page);
         if (cancelled())
             break;
         // One append for the whole page: a view follows the list with one change per page.
@@ -38,6 +37,20 @@ void Collector::crawlListing(int threadNumber) {
             log(kDone + std::to_string(list_.count()) + kDoneEnd);
         pumpEvents();
     }
+}
+
+ListingExtract Collector::extractListing(const FetchedPage& page) {
+    ListingExtract extract = extractOffWindow(std::string(CutAtPager(text::PageText(page.bytes))));
+    const bool found = extract.linkMatches > 0;
+    // No layout comes before the first.
+    if (!page.inBrowser || cancelled() || (found && extract.format == ListingFormat::Ordinary))
+        return extract;
+    const std::string other = otherForm();
+    if (other.empty())
+        return extract;
+    ListingExtract earlier = extractOffWindow(std::string(CutAtPager(other)),
+                                              found ? std::optional(extract.format) : std::nullopt);
+    return earlier.linkMatches > 0 ? earlier : extract;
 }
 
 } // namespace collect

@@ -121,11 +121,14 @@ ListingExtractor::ListingExtractor(std::string taobaoItemHost)
 
 ListingExtractor::~ListingExtractor() = default;
 
-ListingExtract ListingExtractor::extract(std::string_view page) const {
+ListingExtract ListingExtractor::extract(std::string_view page,
+                                         std::optional<ListingFormat> before) const {
     const std::string lowerPage = LowerAsciiBytes(page);
     ListingExtract result;
     std::vector<SubMatches> links;
     for (const Format& format : patterns_->formats) {
+        if (before && format.format == *before)
+            break;
         // The last layout is taken whether or not its links were found.
         result.format = format.format;
         links = SearchAll(format.link, page, lowerPage);

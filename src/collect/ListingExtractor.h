@@ -10,6 +10,7 @@
 #include "collect/ProductList.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,10 @@ public:
     ListingExtractor(const ListingExtractor&) = delete;
     ListingExtractor& operator=(const ListingExtractor&) = delete;
 
-    // `page` is page text already cut at the pager marker.
-    ListingExtract extract(std::string_view page) const;
+    // `page` is page text already cut at the pager marker. With `before`, only the layouts
+    // that come before it are tried.
+    ListingExtract extract(std::string_view page,
+                           std::optional<ListingFormat> before = std::nullopt) const;
 
 private:
     struct Patterns;

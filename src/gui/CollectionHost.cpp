@@ -30,7 +30,14 @@ void CollectionHost::ImportLog::log(const std::string& message) {
 }
 
 void CollectionHost::openLogin() {
+    // One login window at a time: the second click of a double click finds it open.
+    if (login_) {
+        login_->raise();
+        login_->activateWindow();
+        return;
+    }
     LoginBrowserWindow login(window_.context().server.loginHost, &window_);
+    login_ = &login;
     login.exec();
 }
 

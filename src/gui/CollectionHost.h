@@ -10,9 +10,11 @@
 #include "gui/QtEventPump.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace gui {
 
+class LoginBrowserWindow;
 class MainWindow;
 
 class CollectionHost : public QObject, public collect::LogSink {
@@ -26,7 +28,7 @@ public:
 
     // The add button. A click that arrives while a collection runs is refused.
     void addToList();
-    // 按钮3: the login window, modal.
+    // 按钮3: the login window, modal; a click while it is open brings it to the front.
     void openLogin();
     void cancel() { collector_.cancel(); }
 
@@ -53,6 +55,7 @@ private:
     QtEventPump pump_;
     collect::NetPageSource pages_;
     collect::Collector collector_;
+    QPointer<LoginBrowserWindow> login_; // while it is open
 };
 
 } // namespace gui

@@ -9,7 +9,7 @@ class QToolBar;
 
 namespace gui {
 
-class OwnPageView;
+class PageView;
 
 class HelpPage : public QWidget {
     Q_OBJECT
@@ -17,11 +17,11 @@ public:
     // `helpAddress`: the help_page setting (GBK); empty shows the program's own user guide.
     explicit HelpPage(const std::string& helpAddress, QWidget* parent = nullptr);
 
-    OwnPageView* helpView() const { return helpView_; }
+    PageView* helpView() const { return helpView_; }
 
 private:
     QToolBar* toolBar_ = nullptr;
-    OwnPageView* helpView_ = nullptr;
+    PageView* helpView_ = nullptr;
 };
 
 } // namespace gui

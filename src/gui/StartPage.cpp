@@ -1,6 +1,6 @@
 #include "gui/StartPage.h"
 
-#include "gui/browser/OwnPageView.h"
+#include "gui/browser/PageView.h"
 
 #include <QPlainTextEdit>
 
@@ -25,7 +25,7 @@ StartPage::StartPage(const std::string& newsAddress, QWidget* parent) : QWidget(
     introduction_->setObjectName("编辑框7");
     introduction_->setReadOnly(true);
     introduction_->setGeometry(18, 21, 288, 240);
-    newsView_ = new OwnPageView(OwnPageView::Page::News, newsAddress, this);
+    newsView_ = new PageView(PageView::Page::News, newsAddress, this);
     newsView_->setGeometry(312, 21, 384, 240);
 }
 

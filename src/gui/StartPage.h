@@ -9,7 +9,7 @@ class QPlainTextEdit;
 
 namespace gui {
 
-class OwnPageView;
+class PageView;
 
 class StartPage : public QWidget {
     Q_OBJECT
@@ -17,11 +17,11 @@ public:
     // `newsAddress`: the news_page setting (GBK); empty shows the program's own start page.
     explicit StartPage(const std::string& newsAddress, QWidget* parent = nullptr);
 
-    OwnPageView* newsView() const { return newsView_; }
+    PageView* newsView() const { return newsView_; }
 
 private:
     QPlainTextEdit* introduction_ = nullptr;
-    OwnPageView* newsView_ = nullptr;
+    PageView* newsView_ = nullptr;
 };
 
 } // namespace gui

@@ -10,6 +10,7 @@
 #include "gui/ProgramContext.h"
 #include "gui/QtTranslations.h"
 #include "gui/Startup.h"
+#include "gui/browser/BrowserProfile.h"
 #include "gui/browser/HiddenPageView.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "net/NetworkSession.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
         // The main window hides into the notification area; only the exit question ends the
         // program.
         QApplication::setQuitOnLastWindowClosed(false);
+        // The browser engine starts on first need; its profile goes after the window's pages
+        // and before the engine shuts down with the application.
+        gui::BrowserProfileScope browserProfile;
         {
             gui::MainWindow window(std::move(context));
             // The window owns the hosts of collection and of the package run, and the Excel
@@ -63,8 +67,6 @@ int main(int argc, char** argv) {
         // The window is gone, and with it the hosts: a collection was cancelled and the package
         // run stopped (its transfers aborted, so its workers end at once; a package already
         // being written gets the end's bound to finish, and is replaced whole or not at all).
-        //
-        // Browser objects go here, before the application object and the engine's network end.
     }
     return network.end(status);
 }

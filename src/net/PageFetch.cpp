@@ -57,6 +57,12 @@ FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int>
             pump->processPendingEvents();
         if (file->abandoned())
             return {};
+        // The events may have held a modal dialog open past the deadline: a page that
+        // arrived meanwhile is taken, not thrown away as a time-out.
+        if (!ended && pump != nullptr)
+            ended = file->waitForWorker(Clock::duration(0));
+        if (ended)
+            break;
         if (late) {
             file->abandon();
             FetchResult timedOut;
@@ -64,8 +70,6 @@ FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int>
             timedOut.body = PageFetchTimeoutText();
             return timedOut;
         }
-        if (ended)
-            break;
     }
     if (file->stage() != ExchangeFile::Stage::Final)
         return {};

@@ -13,8 +13,9 @@ namespace net {
 
 // A blank url gives an empty result at once. An address that starts with neither "http://"
 // nor "https://" gets "http://" in front, in request.url too. The time-out is timeoutSeconds
-// when given (0 or less: at once), else 60 seconds; a worker that ends exactly at the deadline
-// counts as timed out. On time-out, `timedOut` is set, `completed` is not, and the body is
+// when given (0 or less: at once), else 60 seconds. A page that has arrived when the wait looks
+// again is taken, however late that is (the pump may have run a modal dialog meanwhile). On
+// time-out, `timedOut` is set, `completed` is not, and the body is
 // PageFetchTimeoutText(). Otherwise body, headers and cookies come from the worker (all empty
 // when its transfer failed). A cancellation abandons the exchange and gives an empty result at
 // once.

@@ -138,13 +138,15 @@ std::string ProductPrice(const std::string& id) {
 std::string ListingPageHtml(const ListingPageSpec& spec) {
     const bool serialised = Serialised(spec.layout);
     const std::string eol = serialised ? "\r\n" : "\n";
-    std::string head = serialised ? "<HTML><HEAD><TITLE>阿里巴巴 诚信通店铺</TITLE>"_gbk + eol +
-                                        "<META content=\"text/html; charset=gbk\" "
-                                        "http-equiv=Content-Type></HEAD>" +
-                                        eol + "<BODY>"
-                                  : "<!DOCTYPE html>" + eol +
-                                        "<html><head><title>店铺 搜索结果</title>"_gbk + eol +
-                                        "<meta charset=\"gbk\"></head>" + eol + "<body>";
+    const bool doctype =
+        spec.doctype == Doctype::AsLayout ? !serialised : spec.doctype == Doctype::With;
+    std::string head = (doctype ? "<!DOCTYPE html>" + eol : std::string()) +
+                       (serialised ? "<HTML><HEAD><TITLE>阿里巴巴 诚信通店铺</TITLE>"_gbk + eol +
+                                         "<META content=\"text/html; charset=gbk\" "
+                                         "http-equiv=Content-Type></HEAD>" +
+                                         eol + "<BODY>"
+                                   : "<html><head><title>店铺 搜索结果</title>"_gbk + eol +
+                                         "<meta charset=\"gbk\"></head>" + eol + "<body>");
     head += CountMarkerHtml(spec);
 
     // The page furniture: a script in the head and a property block in every product, sized

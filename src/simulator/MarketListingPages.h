@@ -20,6 +20,10 @@ struct ListedProduct {
     bool ampAfterId = true; // 新天猫: "&" follows the id in the item address
 };
 
+// Whether a page starts with a doctype: as its layout's pages do ("普通" and "旺铺" without,
+// "店铺街" and "新天猫" with), or against that, as some shops' pages do.
+enum class Doctype { AsLayout, With, Without };
+
 // Which count markers a page shows: a shop page ("offer-count" or the 旺铺 shop's own), or a
 // category search page ("offer-count" or "共搜索到").
 enum class CountMarkers { OfferCount, WangpuShop, SearchResult };
@@ -34,6 +38,7 @@ struct ListingPageSpec {
     // Recommended products shown after the pager block; the program does not list them.
     std::vector<ListedProduct> afterPager;
     std::size_t padTo = 0; // page furniture is added until the page is about this long
+    Doctype doctype = Doctype::AsLayout;
 };
 
 std::string ListingPageHtml(const ListingPageSpec& spec);

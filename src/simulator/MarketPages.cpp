@@ -49,6 +49,7 @@ public:
         spec.productCount = std::to_string(options_.shopProducts);
         spec.pageCount =
             PageCountText(options_.shopProducts, options_.shopPageSize, options_.shopPageCountText);
+        spec.doctype = options_.shopDoctype;
         response.set_content(ListingPageHtml(spec), kHtml);
     }
 
@@ -83,6 +84,7 @@ public:
         if (category->recommended)
             spec.afterPager = ListingProducts("9" + key, 4, 4, 1);
         spec.padTo = category->padTo;
+        spec.doctype = category->doctype;
         response.set_content(ListingPageHtml(spec), kHtml);
     }
 

@@ -33,6 +33,7 @@ struct MarketCategory {
     bool recommended = false; // products after the pager block
     std::size_t padTo = 0;    // page size in bytes
     bool locked = false;      // redirects to the security-check page
+    Doctype doctype = Doctype::AsLayout;
 };
 
 // The categories every simulator has (keys 101 to 107 and "lock"):
@@ -52,6 +53,7 @@ struct MarketPagesOptions {
     int shopProducts = 45;
     int shopPageSize = 20;
     std::string shopPageCountText; // empty: the real page count
+    Doctype shopDoctype = Doctype::AsLayout;
     std::vector<MarketCategory> categories = DefaultMarketCategories();
     // Where a locked page redirects; empty: /sec/query.htm on the same server.
     std::string securityAddress;

@@ -7,6 +7,7 @@
 #include "gui/ProgramContext.h"
 #include "gui/QtTranslations.h"
 #include "gui/Startup.h"
+#include "gui/browser/BrowserProfile.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/MessageBox.h"
@@ -91,13 +92,15 @@ public:
 
 } // namespace gui_tests
 
-// QTEST_MAIN with the program's set-up around the application (Qt's texts in Chinese).
+// QTEST_MAIN with the program's set-up around the application (Qt's texts in Chinese), and the
+// browser profile's life around the tests' (their pages go first).
 #define TALLOWMERE_GUI_TEST_MAIN(TestClass)                                                        \
     int main(int argc, char** argv) {                                                              \
         gui_tests::PrepareApplication();                                                           \
         QApplication application(argc, argv);                                                      \
         gui::InstallQtTranslations(application);                                                   \
         application.setAttribute(Qt::AA_Use96Dpi, true);                                           \
+        gui::BrowserProfileScope profile;                                                          \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \

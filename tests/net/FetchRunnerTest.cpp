@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace net_testing;
@@ -155,6 +156,39 @@ TEST_F(FetchRunnerTest, PageFetchKeepsTheWindowAliveWhileItWaits) {
     std::string silentUrl = silent.url("/");
     EXPECT_EQ(net::PageFetch(silentUrl, &waiting, 1), net::PageFetchTimeoutText());
     EXPECT_GT(waiting.calls.load(), 5);
+}
+
+TEST_F(FetchRunnerTest, PageFetchTakesAPageThatArrivedWhileADialogHeldTheWindow) {
+    // The first events the fetch lets run open a modal dialog; the page is sent once it is
+    // open, and the dialog stays open until the page has arrived and the time-out has passed.
+    std::promise<void> opened;
+    std::shared_future<void> dialogOpen = opened.get_future().share();
+    class DialogPump : public net::EventPump {
+    public:
+        explicit DialogPump(std::promise<void>& opened) : opened_(opened) {}
+        void processPendingEvents() override {
+            if (shown)
+                return;
+            shown = true;
+            opened_.set_value();
+            EXPECT_TRUE(net::WaitForFetchThreads(5s));
+            std::this_thread::sleep_until(start + 1100ms);
+        }
+        void waitFor(std::chrono::milliseconds) override {}
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        bool shown = false;
+
+    private:
+        std::promise<void>& opened_;
+    } dialog(opened);
+    RawPeer peer([dialogOpen](PeerConnection& connection) {
+        if (connection.readRequest() && dialogOpen.wait_for(5s) == std::future_status::ready &&
+            connection.send(Response("listing")))
+            connection.holdUntilClosed();
+    });
+    std::string url = peer.url("/list");
+    EXPECT_EQ(net::PageFetch(url, &dialog, 1), "listing");
+    EXPECT_TRUE(dialog.shown);
 }
 
 TEST_F(FetchRunnerTest, PageFetchOfABlankAddressDoesNothing) {

@@ -38,19 +38,13 @@ struct PendingAnswer {
 } // namespace
 
 HiddenPageView::HiddenPageView(QWidget* parent, QWebEngineProfile* profile)
-    : QWidget(parent), profile_(profile ? profile : SharedBrowserProfile()) {
+    : QWidget(parent), givenProfile_(profile) {
     setObjectName(QStringLiteral("超文本浏览框3"));
     setGeometry(667, 45, 16, 24);
-    replacePage();
-    finished_ = true; // an empty page, ready for the first load
 }
 
-void HiddenPageView::replacePage() {
-    if (page_) {
-        disconnect(page_, nullptr, this, nullptr);
-        page_->deleteLater();
-    }
-    page_ = new QWebEnginePage(profile_, this);
+void HiddenPageView::newPage() {
+    page_ = new QWebEnginePage(givenProfile_ ? givenProfile_ : SharedBrowserProfile(), this);
     pageSpoilt_ = false;
     // The page is read, never looked at: no pictures, no plug-ins, no error page of its own.
     QWebEngineSettings* settings = page_->settings();
@@ -64,16 +58,38 @@ void HiddenPageView::replacePage() {
             &HiddenPageView::pageProcessEnded);
 }
 
+void HiddenPageView::dropPage() {
+    if (!page_)
+        return;
+    // Deleted now, not later: the collection runs inside nested event loops, which would hold
+    // a later deletion (and the page's loading and memory) until the whole collection ends.
+    QWebEnginePage* page = page_;
+    page_ = nullptr;
+    disconnect(page, nullptr, this, nullptr);
+    page->triggerAction(QWebEnginePage::Stop);
+    delete page;
+}
+
+void HiddenPageView::release() {
+    dropPage();
+    loading_ = false;
+    finished_ = true;
+    succeeded_ = false;
+}
+
 void HiddenPageView::navigate(const std::string& address) {
-    if (loading_ || !finished_ || pageSpoilt_ || page_->isLoading())
-        replacePage();
+    if (page_ && (loading_ || !finished_ || pageSpoilt_ || page_->isLoading()))
+        dropPage();
     succeeded_ = false;
     const QUrl url = PageAddress(address);
     // Refused: nothing loads, and nothing is yielded.
     loading_ = !url.isEmpty();
     finished_ = url.isEmpty();
-    if (loading_)
-        page_->load(url);
+    if (!loading_)
+        return;
+    if (!page_)
+        newPage();
+    page_->load(url);
 }
 
 void HiddenPageView::loadingChanged(const QWebEngineLoadingInfo& info) {
@@ -101,26 +117,35 @@ bool HiddenPageView::busy() {
 }
 
 std::string HiddenPageView::location() {
-    return text::Utf8ToGbk(page_->url().toString().toStdString());
+    return page_ ? text::Utf8ToGbk(page_->url().toString().toStdString()) : std::string();
 }
 
 std::string HiddenPageView::serializedDocument() {
-    if (!finished_ || !succeeded_)
+    return serialise(false);
+}
+
+std::string HiddenPageView::otherSerialisation() {
+    return serialise(true);
+}
+
+std::string HiddenPageView::serialise(bool otherForm) {
+    if (!page_ || !finished_ || !succeeded_ || pageSpoilt_)
         return {};
     auto pending = std::make_shared<PendingAnswer>();
     QEventLoop loop;
     pending->loop = &loop;
     QTimer::singleShot(timeout_, &loop, &QEventLoop::quit);
-    connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     // An isolated world: the page's own scripts cannot change what the serialiser sees of the
     // document's prototypes.
-    page()->runJavaScript(PageSerialisationScript(), QWebEngineScript::ApplicationWorld,
-                          [pending](const QVariant& result) {
-                              pending->answered = true;
-                              pending->document = result.toString();
-                              if (pending->loop)
-                                  pending->loop->quit();
-                          });
+    page_->runJavaScript(
+        PageSerialisationScript(otherForm ? SerialisedForm::Other : SerialisedForm::Own),
+        QWebEngineScript::ApplicationWorld, [pending](const QVariant& result) {
+            pending->answered = true;
+            pending->document = result.toString();
+            if (pending->loop)
+                pending->loop->quit();
+        });
     QPointer<HiddenPageView> alive(this);
     if (!pending->answered)
         loop.exec();

@@ -3,7 +3,6 @@
 #include "gui/browser/BrowserProfile.h"
 #include "text/Gbk.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
 #include <QUrl>
@@ -40,8 +39,9 @@ LoginBrowserWindow::LoginBrowserWindow(const std::string& loginHost, QWidget* pa
                                    "3.登陆成功后，关闭该窗口即可！"));
 
     const QString host = QString::fromStdString(text::GbkToUtf8(loginHost)).trimmed();
+    // The caller's exec() lets the pending events run; running them here would let a second
+    // click reach the caller while this window is not yet open.
     browser_->setUrl(QUrl(QStringLiteral("http://") + host + QStringLiteral("/")));
-    QCoreApplication::processEvents();
 }
 
 } // namespace gui

@@ -1,36 +1,33 @@
 #pragma once
-// The HTML views of pages 开始 and 帮助: 超文本浏览框1 shows the news page, 超文本浏览框2 the
-// help page. An empty address setting shows the program's own page instead: its start page and
-// its user guide, compiled into the program.
+// The program's own pages, its start page and its user guide (compiled in), in a Qt text view:
+// they need no browser engine. Headings, paragraphs, lists, tables and links show as the pages
+// write them, in the part of their style sheet that Qt's rich text knows.
 //
-// The view keeps to its own site: a link that leaves it (another scheme, host or port than the
-// page shown first), or one that asks for a new window, opens in the desktop's default browser
-// when it is a web address (OpenWebAddress); any other link leaving the site goes nowhere.
+// A link to one of the program's own pages, or to a place in one, is followed in the view; a
+// web address (http, https) opens in the desktop's browser; any other link goes nowhere. The
+// view reads nothing but the program's own pages: no local file, no network, no script.
 
+#include <QTextBrowser>
 #include <QUrl>
-#include <QWebEngineView>
-
-#include <string>
-
-class QWebEngineProfile;
 
 namespace gui {
 
-class OwnPageView : public QWebEngineView {
+class OwnPageView : public QTextBrowser {
     Q_OBJECT
 public:
-    enum class Page { News, Help };
+    // `page`: one of the program's own pages ("qrc:/pages/...").
+    explicit OwnPageView(const QUrl& page, QWidget* parent = nullptr);
 
-    // `address` is the setting (GBK); a null profile: the program's shared one.
-    OwnPageView(Page page, const std::string& address, QWidget* parent = nullptr,
-                QWebEngineProfile* profile = nullptr);
-
-    // The address shown first: the setting, or the program's own page.
     QUrl home() const { return home_; }
-    static QUrl OwnPage(Page page);
+    // The program's own pages only; anything else gives nothing.
+    QVariant loadResource(int type, const QUrl& name) override;
+
+    static bool IsOwnPage(const QUrl& address);
 
 private:
-    QUrl home_;
+    void follow(const QUrl& link);
+
+    const QUrl home_;
 };
 
 } // namespace gui

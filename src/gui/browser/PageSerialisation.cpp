@@ -11,12 +11,13 @@ namespace {
 // The script that writes the root element. kBlockElements: the elements that get a line break
 // before their start tag; kEmptyElements: those without content or end tag; kRawElements:
 // those whose text is written as it is.
-const char* const kScript = R"JS((function () {
+// The script is a function of one argument: true for the document's other form.
+const char* const kScript = R"JS((function (otherForm) {
     "use strict";
     var root = document.documentElement;
     if (!root)
         return "";
-    if (document.compatMode !== "BackCompat")
+    if ((document.compatMode === "BackCompat") === otherForm)
         return root.outerHTML;
     var kBlockElements = {};
     ["ADDRESS", "ARTICLE", "ASIDE", "BLOCKQUOTE", "BODY", "CENTER", "DD", "DIR", "DIV", "DL",
@@ -79,7 +80,7 @@ const char* const kScript = R"JS((function () {
 
     writeElement(root);
     return out.join("");
-})())JS";
+}))JS";
 
 // HTML's names of U+00A0 to U+00FF, in order.
 const char* const kLatin1Entities[96] = {
@@ -115,9 +116,10 @@ void AppendEntity(std::u16string& out, char32_t codePoint) {
 
 } // namespace
 
-const QString& PageSerialisationScript() {
-    static const QString script = QString::fromUtf8(kScript);
-    return script;
+const QString& PageSerialisationScript(SerialisedForm form) {
+    static const QString own = QString::fromUtf8(kScript) + QStringLiteral("(false)");
+    static const QString other = QString::fromUtf8(kScript) + QStringLiteral("(true)");
+    return form == SerialisedForm::Own ? own : other;
 }
 
 std::string SerialisationToGbk(const QString& document) {

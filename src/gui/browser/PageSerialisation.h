@@ -4,9 +4,11 @@
 // that form is defined.
 //
 // The root element (the parent of the body, without any doctype) is written by a script run in
-// the page. A document in standards mode (its doctype asks for it) comes out as the engine's
-// own outerHTML: lower-case tags, every attribute value in double quotes. A document in quirks
-// mode (no doctype, or an old one) comes out in the old engine's form:
+// the page, in one of two forms. A document in standards mode (its doctype asks for it) comes
+// out as the engine's own outerHTML: lower-case tags, every attribute value in double quotes. A
+// document in quirks mode (no doctype, or an old one) comes out in the old engine's form. The
+// other form of a document is the one its mode does not ask for: the patterns of a layout may
+// be written against either, whatever doctype a shop's pages carry. The old engine's form:
 //   - tag names upper-case (<DIV>, </DIV>); attribute names as the document has them, in
 //     document order; elements without content (IMG, BR, META, ...) have no end tag;
 //   - an attribute value made only of ASCII letters, digits, "-", "_" and "." is written without
@@ -26,8 +28,13 @@
 
 namespace gui {
 
+enum class SerialisedForm {
+    Own,   // the form the document's mode asks for
+    Other, // the other one
+};
+
 // The script; run in an isolated world, its result is the serialisation as a string.
-const QString& PageSerialisationScript();
+const QString& PageSerialisationScript(SerialisedForm form = SerialisedForm::Own);
 
 // `document` (the script's result) as GBK bytes, characters outside GBK as entities.
 std::string SerialisationToGbk(const QString& document);

@@ -7,7 +7,11 @@
 // - The engine's background traffic (component updates, pings, prefetching) is switched off:
 //   the program loads the pages the user asks for and nothing else.
 // - Pages that are not drawn (the hidden page loader's) are not slowed down.
-// - The views share one OpenGL context, as the engine asks.
+// - One zygote helper process, not two, waits for the engine's first page.
+// - The views draw in software and the process loads no OpenGL driver (on X11): the pages the
+//   program shows (a login page, a news page) need no graphics card, and the driver would be
+//   loaded as the application starts, browser or not.
+// - The views would share one OpenGL context, as the engine asks.
 
 namespace gui {
 

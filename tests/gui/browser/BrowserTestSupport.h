@@ -3,6 +3,7 @@
 // write, the marketplace simulator on loopback with every page the browser tests use, and the
 // test program's main().
 
+#include "gui/browser/BrowserProfile.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "simulator/BrowserFaultPages.h"
 #include "simulator/LoginPages.h"
@@ -66,7 +67,7 @@ struct Simulator {
 } // namespace browser_test
 
 // main() of a browser test program: the private home first, the engine's switches before the
-// application object, then the tests of `TestClass`.
+// application object, then the tests of `TestClass`, whose pages go before the profile.
 #define TALLOWMERE_BROWSER_TEST_MAIN(TestClass)                                                    \
     browser_test::PrivateHome& browser_test::Home() {                                              \
         static PrivateHome home;                                                                   \
@@ -76,6 +77,7 @@ struct Simulator {
         browser_test::Home();                                                                      \
         gui::PrepareWebEngine();                                                                   \
         QApplication application(argc, argv);                                                      \
+        gui::BrowserProfileScope profile;                                                          \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -14,6 +14,7 @@
 #include "collect/CollectTestHost.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -142,6 +143,27 @@ private slots:
         const std::string page = run.collector->browserPageFetch(listing);
         QVERIFY(run.pages.listingRequests.empty());
         QCOMPARE(RowsOf(page), std::size_t{10});
+    }
+
+    void replacedPageIsStoppedAndFreedAtOnce() {
+        // A page still loading when the next load comes is not left to a later deletion, which
+        // the collection's nested event loops would hold off until the whole collection ends.
+        gui::HiddenPageView view;
+        view.navigate(simulator_.url("/fault/never-complete.htm"));
+        QVERIFY(view.page() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(view.page()->renderProcessPid() > 0, 10000);
+        const QPointer<QWebEnginePage> hung = view.page();
+        view.navigate(simulator_.url("/page/offerlist_101.htm"));
+        QVERIFY(hung.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(view.documentComplete() && !view.busy(), 10000);
+        QCOMPARE(RowsOf(view.serializedDocument()), std::size_t{10});
+
+        // At the end of a collection the page goes; the next load makes a new one.
+        view.release();
+        QVERIFY(view.page() == nullptr);
+        QVERIFY(view.documentComplete() && !view.busy());
+        QVERIFY(view.serializedDocument().empty());
+        QVERIFY(view.location().empty());
     }
 
     void scriptThatNeverEndsYieldsNothing() {

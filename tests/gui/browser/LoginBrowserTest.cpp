@@ -1,6 +1,7 @@
 // The login window and the one cookie jar: a login in the window reaches the engine's requests,
 // a cookie an engine request receives reaches the browser, cookies with unusual attributes go
-// both ways, the cookie file is written in one batch, and no cookie lands anywhere else.
+// both ways, third parties' cookies go nowhere, the cookie file is written in one batch, and no
+// cookie lands anywhere else.
 
 #include "BrowserTestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <atomic>
 #include <optional>
 #include <sys/stat.h>
 
@@ -74,6 +76,26 @@ class LoginBrowserTest : public QObject {
 
 private slots:
     void initTestCase() {
+        site_.server().Get(
+            "/third/page.htm", [this](const httplib::Request&, httplib::Response& response) {
+                response.set_content("<!DOCTYPE html><html><body><script src=\"http://localhost:" +
+                                         std::to_string(site_.port()) +
+                                         "/third/set.js\"></script><script>fetch('/third/mark');"
+                                         "</script></body></html>",
+                                     "text/html");
+            });
+        site_.server().Get("/third/set.js", [this](const httplib::Request&,
+                                                   httplib::Response& response) {
+            response.set_header("Set-Cookie", "third_party=1; Max-Age=600; SameSite=None; Secure");
+            response.set_content("var thirdParty = 1;", "text/javascript");
+            thirdPartyServed_ = true;
+        });
+        site_.server().Get("/third/mark", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "own_mark=1; Max-Age=600");
+            response.set_content("ok", "text/plain");
+        });
+        browser_test::ShortKeepAlive(site_);
+        site_.start();
         cookieFile_ = net::DefaultCookieFilePath();
         QVERIFY(cookieFile_.rfind(browser_test::Home().path().toStdString(), 0) == 0);
         // Nothing but save() writes the file in these tests.
@@ -263,6 +285,18 @@ private slots:
             QVERIFY(!widget->isVisible() || widget == &window);
     }
 
+    void thirdPartyCookiesAreNeitherTakenNorKept() {
+        // A page of 127.0.0.1 runs a script of "localhost" (another site) whose answer sets a
+        // cookie made for other sites' pages (the browser refuses any other in that place),
+        // then asks its own site for one.
+        QWebEngineView view;
+        view.setPage(new QWebEnginePage(gui::SharedBrowserProfile(), &view));
+        QVERIFY(LoadInto(view, site_.url("/third/page.htm")));
+        QTRY_VERIFY_WITH_TIMEOUT(EngineCookie("own_mark").has_value(), 5000);
+        QVERIFY(thirdPartyServed_.load());
+        QVERIFY(!EngineCookie("third_party", "localhost").has_value());
+    }
+
     void noCookieIsKeptButInTheCookieFile() {
         // Values that only a cookie carries: the file may hold the lasting ones, no other file
         // any of them.
@@ -295,6 +329,8 @@ private slots:
 
 private:
     browser_test::Simulator simulator_{{"buyer01", "tallow-2013", 30}};
+    testing_support::LoopbackServer site_;
+    std::atomic<bool> thirdPartyServed_{false};
     std::string cookieFile_;
 };
 

@@ -90,6 +90,10 @@ private slots:
             "<SCRIPT>var s = \"<b>&amp;\";</SCRIPT><!-- note -->"
             "<IMG src=x.jpg alt=\"\">\r\n<P>&yen;5 € é &#128512;</P></BODY></HTML>"_gbk;
         QCOMPARE(Printable(view_.serializedDocument()), Printable(expected));
+        // The same document as the engine writes it.
+        QVERIFY(Printable(view_.otherSerialisation())
+                    .startsWith(QStringLiteral("<html><head><title>T</title>\n<meta "
+                                               "http-equiv=\"Content-Type\"")));
     }
 
     void standardsDocumentAsTheEngineWritesIt() {
@@ -101,6 +105,10 @@ private slots:
                  QStringLiteral("<html><head><title>T</title></head><body><div class=\"x\">"
                                 "&yen; <a href=\"/p\" target=\"_blank\">a</a></div>"
                                 "</body></html>"));
+        // The same document in the old engine's form.
+        QCOMPARE(Printable(view_.otherSerialisation()),
+                 QStringLiteral("<HTML><HEAD><TITLE>T</TITLE></HEAD>\r\n<BODY>\r\n<DIV class=x>"
+                                "&yen; <A href=\"/p\" target=_blank>a</A></DIV></BODY></HTML>"));
     }
 
     void pageScriptsCannotChangeWhatIsWritten() {
