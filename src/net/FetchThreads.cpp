@@ -44,6 +44,24 @@ public:
         return true;
     }
 
+    bool startDetached(std::function<void()> body) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++running_;
+        try {
+            std::thread([this, body = std::move(body)]() mutable {
+                body();
+                body = nullptr; // what it holds goes before the thread counts as ended
+                std::lock_guard<std::mutex> lock(mutex_);
+                --running_;
+                finished_.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            --running_;
+            return false;
+        }
+        return true;
+    }
+
     std::size_t running() {
         std::lock_guard<std::mutex> guard(mutex_);
         return running_;
@@ -105,6 +123,10 @@ WorkerThreads& Threads() {
 
 bool StartFetchThread(std::shared_ptr<ExchangeFile> file, RequestWorkerProcedure worker) {
     return Threads().start(Job{std::move(file), worker});
+}
+
+bool StartNetworkThread(std::function<void()> body) {
+    return Threads().startDetached(std::move(body));
 }
 
 std::size_t LiveFetchThreads() {
