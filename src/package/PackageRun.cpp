@@ -2,6 +2,7 @@
 
 #include "app/OperationLog.h"
 #include "net/Cancellation.h"
+#include "net/ConnectionPool.h"
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
@@ -127,6 +128,9 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
     BatchState batch;
     std::atomic<int> productsDone{0};
     net::Cancellation cancellation;
+    // The workers' kept connections; none when they are off or no pool could be made.
+    const std::shared_ptr<net::ConnectionPool> connections =
+        config.keepAlive ? net::ConnectionPool::Create() : nullptr;
 
     std::mutex controlMutex;
     std::condition_variable controlChanged;
@@ -230,6 +234,8 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
     context.pictureTimeoutSeconds = run->config.pictureTimeoutSeconds;
     context.productTotal = run->batch.productTotal;
     context.cancellation = &run->cancellation;
+    context.connections = run->connections;
+    context.picturesAtOnce = run->config.picturesAtOnce;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 

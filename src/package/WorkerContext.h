@@ -4,8 +4,13 @@
 #include "net/Cancellation.h"
 #include "xml/XmlDocument.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace net {
+class ConnectionPool;
+}
 
 namespace package {
 
@@ -58,6 +63,11 @@ struct WorkerContext {
     int pictureTimeoutSeconds = 60; // picture downloads
     // The run's stop: it aborts the worker's request or download in flight. None: not stoppable.
     net::Cancellation* cancellation = nullptr;
+    // The run's kept connections. None: every request and download opens a connection of its
+    // own, and a product's pictures come one after the other.
+    std::shared_ptr<net::ConnectionPool> connections;
+    // How many of a product's pictures are fetched at a time (with connections only).
+    int picturesAtOnce = 1;
     xml::XmlDocument document;
 };
 
