@@ -12,8 +12,10 @@
 #include "cli/CliCommands.h"
 #include "cli/CliRunHost.h"
 #include "collect/ListFile.h"
+#include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
 #include "package/PackageRun.h"
+#include "settings/NetworkSettings.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
 #include "settings/ServerSettings.h"
@@ -84,9 +86,13 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     CliRunHost host;
     auto runSettings = std::make_shared<package::RunSettings>(package::RunSettingsFromOptions(
         form, values, packagePath, parts.saveDirectory + parts.packageBaseName));
+    const settings::NetworkSettings network = settings::LoadNetworkSettings(iniPath);
+    net::SetTrustedCertificateFile(network.caFile);
     package::RunConfig config;
     config.credentials = credentials;
     config.gatewayHost = server.gateway;
+    config.keepAlive = network.keepAlive;
+    config.picturesAtOnce = network.picturesAtOnce;
     package::PackageRun run(list, host, runSettings, config);
 
     interrupted = false;
