@@ -3,27 +3,129 @@
 //
 //   tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...
 //                        [--failing-offer ID]... [--hanging-offer ID]...
+//                        [--rtt-ms N] [--tls --cert FILE --key FILE] [--request-log FILE]
+//
+// --rtt-ms puts a relay in front of everything it serves that costs round trips like a line to
+// the internet (see RoundTripRelay.h). --tls serves https:// on the same address as http://
+// with the given certificate and key (PEM), and the answers name their pictures by https://.
+// --request-log appends every request it answers to FILE as a whole address, one a line.
 
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
 #include "simulator/Marketplace.h"
+#include "simulator/RoundTripRelay.h"
 #include "simulator/SecurityGate.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
+#include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <thread>
 
 namespace {
 
+struct Arguments {
+    simulator::MarketplaceOptions marketplace;
+    int port = 0;
+    int rttMs = -1; // none: no relay
+    bool tls = false;
+    std::string certificate;
+    std::string key;
+    std::string requestLog;
+};
+
+int Usage() {
+    std::fputs("Usage: tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...\n"
+               "                            [--failing-offer ID]... [--hanging-offer ID]...\n"
+               "                            [--rtt-ms N] [--tls --cert FILE --key FILE]\n"
+               "                            [--request-log FILE]\n",
+               stderr);
+    return 2;
+}
+
+bool Parse(int argc, char** argv, Arguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--tls") {
+            arguments.tls = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (flag == "--port")
+            arguments.port = std::atoi(value.c_str());
+        else if (flag == "--latency-ms")
+            arguments.marketplace.latencyMs = std::atoi(value.c_str());
+        else if (flag == "--failing-key")
+            arguments.marketplace.failingKeys.insert(value);
+        else if (flag == "--failing-offer")
+            arguments.marketplace.failingOffers.insert(value);
+        else if (flag == "--hanging-offer")
+            arguments.marketplace.hangingOffers.insert(value);
+        else if (flag == "--rtt-ms")
+            arguments.rttMs = std::max(0, std::atoi(value.c_str()));
+        else if (flag == "--cert")
+            arguments.certificate = value;
+        else if (flag == "--key")
+            arguments.key = value;
+        else if (flag == "--request-log")
+            arguments.requestLog = value;
+        else
+            return false;
+    }
+    return !arguments.tls || (!arguments.certificate.empty() && !arguments.key.empty());
+}
+
+// Appends every answered request to a file as "scheme://host/target".
+class RequestLog {
+public:
+    explicit RequestLog(const std::string& path)
+        : file_(path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {}
+    ~RequestLog() {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    bool failed(const std::string& path) const { return !path.empty() && file_ == nullptr; }
+    void attach(httplib::Server& server, const std::string& scheme) {
+        if (file_ == nullptr)
+            return;
+        server.set_logger(
+            [this, scheme](const httplib::Request& request, const httplib::Response&) {
+                std::lock_guard lock(mutex_);
+                std::fprintf(file_, "%s://%s%s\n", scheme.c_str(),
+                             request.get_header_value("Host").c_str(), request.target.c_str());
+                std::fflush(file_);
+            });
+    }
+
+private:
+    std::FILE* file_;
+    std::mutex mutex_;
+};
+
+void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
+    marketplace.registerRoutes(server);
+    simulator::RegisterMarketPages(server);
+    simulator::RegisterLoginPages(server);
+    simulator::RegisterSecurityGate(server);
+    // Enough threads that five workers, their picture downloads and page fetches never queue.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // A kept connection carries as many requests as its client likes.
+    server.set_keep_alive_max_count(100000);
+}
+
 // SIGINT and SIGTERM are taken by a thread of their own (blocked everywhere else): it lets go
 // of the answers that never come, whose handlers would otherwise keep the server's threads,
-// and stops the server. Nothing of that is safe inside a signal handler.
-std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& server) {
-    return std::thread([&marketplace, &server] {
+// and stops the servers. Nothing of that is safe inside a signal handler.
+std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& server,
+                         httplib::Server* tlsServer) {
+    return std::thread([&marketplace, &server, tlsServer] {
         sigset_t signals;
         sigemptyset(&signals);
         sigaddset(&signals, SIGINT);
@@ -33,14 +135,9 @@ std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& s
         sigwait(&signals, &received);
         marketplace.releaseHangingAnswers();
         server.stop();
+        if (tlsServer != nullptr)
+            tlsServer->stop();
     });
-}
-
-int Usage() {
-    std::fputs("Usage: tallowmere-simulator [--port N] [--latency-ms N] [--failing-key KEY]...\n"
-               "                            [--failing-offer ID]... [--hanging-offer ID]...\n",
-               stderr);
-    return 2;
 }
 
 } // namespace
@@ -52,52 +149,80 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    simulator::MarketplaceOptions options;
-    int port = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        if (i + 1 >= argc)
-            return Usage();
-        const std::string value = argv[++i];
-        if (flag == "--port")
-            port = std::atoi(value.c_str());
-        else if (flag == "--latency-ms")
-            options.latencyMs = std::atoi(value.c_str());
-        else if (flag == "--failing-key")
-            options.failingKeys.insert(value);
-        else if (flag == "--failing-offer")
-            options.failingOffers.insert(value);
-        else if (flag == "--hanging-offer")
-            options.hangingOffers.insert(value);
-        else
-            return Usage();
+    Arguments arguments;
+    if (!Parse(argc, argv, arguments))
+        return Usage();
+    if (arguments.tls)
+        arguments.marketplace.pictureScheme = "https";
+    const bool relayed = arguments.rttMs >= 0 || arguments.tls;
+
+    RequestLog requestLog(arguments.requestLog);
+    if (requestLog.failed(arguments.requestLog)) {
+        std::fprintf(stderr, "cannot open %s\n", arguments.requestLog.c_str());
+        return 1;
+    }
+    httplib::Server server;
+    simulator::Marketplace marketplace(arguments.marketplace);
+    Serve(server, marketplace);
+    requestLog.attach(server, "http");
+    std::unique_ptr<httplib::SSLServer> tlsServer;
+    if (arguments.tls) {
+        tlsServer = std::make_unique<httplib::SSLServer>(arguments.certificate.c_str(),
+                                                         arguments.key.c_str());
+        if (!tlsServer->is_valid()) {
+            std::fputs("cannot read the certificate and key\n", stderr);
+            return 1;
+        }
+        Serve(*tlsServer, marketplace);
+        requestLog.attach(*tlsServer, "https");
     }
 
-    httplib::Server server;
-    simulator::Marketplace marketplace(options);
-    marketplace.registerRoutes(server);
-    simulator::RegisterMarketPages(server);
-    simulator::RegisterLoginPages(server);
-    simulator::RegisterSecurityGate(server);
-    // Enough threads that five workers, their picture downloads and page fetches never queue.
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-
+    // Behind a relay the servers listen on ports of their own and the relay on the address.
+    int port = relayed ? 0 : arguments.port;
     const bool bound = port > 0 ? server.bind_to_port("127.0.0.1", port)
                                 : (port = server.bind_to_any_port("127.0.0.1")) > 0;
-    if (!bound) {
+    const int tlsPort = tlsServer ? tlsServer->bind_to_any_port("127.0.0.1") : 0;
+    if (!bound || tlsPort < 0) {
         std::fputs("cannot bind a loopback port\n", stderr);
         return 1;
     }
+    std::unique_ptr<simulator::RoundTripRelay> relay;
+    if (relayed) {
+        simulator::RelayOptions options;
+        options.roundTrip = std::chrono::milliseconds(arguments.rttMs > 0 ? arguments.rttMs : 0);
+        options.plainPort = port;
+        options.tlsPort = tlsPort;
+        options.port = arguments.port;
+        relay = std::make_unique<simulator::RoundTripRelay>(options);
+        if (!relay->start()) {
+            std::fputs("cannot bind a loopback port\n", stderr);
+            return 1;
+        }
+        port = relay->port();
+    }
     std::printf("http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    std::thread signalThread = StopOnSignal(marketplace, server);
+
+    std::thread signalThread = StopOnSignal(marketplace, server, tlsServer.get());
+    std::thread tlsThread;
+    if (tlsServer)
+        tlsThread = std::thread([&tlsServer] { tlsServer->listen_after_bind(); });
     const bool ok = server.listen_after_bind();
     marketplace.releaseHangingAnswers();
     // Ends the signal thread when the server stopped for another reason.
     pthread_kill(signalThread.native_handle(), SIGUSR1);
     signalThread.join();
+    if (tlsThread.joinable()) {
+        tlsServer->stop();
+        tlsThread.join();
+    }
     // What was asked of it, for benchmarks that compare a run with its latency-bound ideal.
     std::fprintf(stderr, "gateway requests: %zu\npicture requests: %zu\n",
                  marketplace.gatewayRequests().size(), marketplace.pictureRequests().size());
+    if (relay) {
+        std::fprintf(stderr, "connections: %d\nmost connections at once: %d\n",
+                     relay->connectionsAccepted(), relay->mostOpenAtOnce());
+        relay->stop();
+    }
     return ok ? 0 : 1;
 }
