@@ -133,10 +133,12 @@ std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& s
         sigaddset(&signals, SIGUSR1);
         int received = 0;
         sigwait(&signals, &received);
-        marketplace.releaseHangingAnswers();
+        // Stopped first, a server lets each connection go once its answer is out, instead of
+        // waiting on it for the client's next request.
         server.stop();
         if (tlsServer != nullptr)
             tlsServer->stop();
+        marketplace.releaseHangingAnswers();
     });
 }
 
