@@ -128,9 +128,6 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
     BatchState batch;
     std::atomic<int> productsDone{0};
     net::Cancellation cancellation;
-    // The workers' kept connections; none when they are off or no pool could be made.
-    const std::shared_ptr<net::ConnectionPool> connections =
-        config.keepAlive ? net::ConnectionPool::Create() : nullptr;
 
     std::mutex controlMutex;
     std::condition_variable controlChanged;
@@ -227,14 +224,17 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     });
 }
 
-void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
+// `connections` are the run's kept connections, shared by its workers alone, so that they close
+// as soon as the last worker has left (none: a connection per request).
+void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
+                std::shared_ptr<net::ConnectionPool> connections) {
     WorkerAdapter adapter(run);
     WorkerContext context(threadNumber, adapter, run->config.credentials, run->config.gatewayHost);
     context.fetchTimeoutSeconds = run->config.fetchTimeoutSeconds;
     context.pictureTimeoutSeconds = run->config.pictureTimeoutSeconds;
     context.productTotal = run->batch.productTotal;
     context.cancellation = &run->cancellation;
-    context.connections = run->connections;
+    context.connections = std::move(connections);
     context.picturesAtOnce = run->config.picturesAtOnce;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
@@ -277,13 +277,15 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
 }
 
 // A worker thread of its own, counted while it runs; nothing ever joins it.
-void StartWorker(std::shared_ptr<RunState> run, int threadNumber) {
+void StartWorker(std::shared_ptr<RunState> run, int threadNumber,
+                 std::shared_ptr<net::ConnectionPool> connections) {
     {
         std::lock_guard lock(liveMutex);
         ++liveWorkers;
     }
-    std::thread([run = std::move(run), threadNumber]() mutable {
-        WorkerMain(std::move(run), threadNumber);
+    std::thread([run = std::move(run), threadNumber,
+                 connections = std::move(connections)]() mutable {
+        WorkerMain(std::move(run), threadNumber, std::move(connections));
         text::ReleaseDigestThreadState();
         std::lock_guard lock(liveMutex);
         --liveWorkers;
@@ -336,8 +338,11 @@ bool PackageRun::start() {
         products.push_back({row.offerId, row.name});
     current_ = std::make_shared<RunState>(list_, host_, settings_, config_, std::move(products));
     CreateFolder(settings.pictureFolder);
+    // None when keep-alive is off or no pool could be made: then a connection per request.
+    const std::shared_ptr<net::ConnectionPool> connections =
+        config_.keepAlive ? net::ConnectionPool::Create() : nullptr;
     for (int threadNumber = 1; threadNumber <= config_.workerCount; ++threadNumber)
-        StartWorker(current_, threadNumber);
+        StartWorker(current_, threadNumber, connections);
     host_.setRunControls(RunControls::Running);
     return true;
 }
