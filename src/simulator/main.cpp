@@ -116,8 +116,11 @@ void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
     simulator::RegisterSecurityGate(server);
     // Enough threads that five workers, their picture downloads and page fetches never queue.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // A kept connection carries as many requests as its client likes.
+    // A kept connection carries as many requests as its client likes, and an answer's last
+    // piece is not held back until the client has acknowledged the one before (which a kept
+    // connection, no longer in its first exchanges, does only after a delay).
     server.set_keep_alive_max_count(100000);
+    server.set_tcp_nodelay(true);
 }
 
 // SIGINT and SIGTERM are taken by a thread of their own (blocked everywhere else): it lets go
