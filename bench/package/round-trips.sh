@@ -9,8 +9,8 @@
 #         the same order, through the same relay: what eight kept connections can do at best
 # It prints wall time, peak resident memory, requests and connections of each, then the goals:
 # (c) at least 2.5 times faster than (a), within 1.3 times of curl, and no more than 10 MB of
-# peak memory above (a). --tls serves everything over https as well and names the main
-# pictures by https:// (a certificate made for the run, trusted through NETWORK/ca_file).
+# peak memory above (a). --tls serves the main pictures over https from a second address (a
+# certificate made for the run, trusted through NETWORK/ca_file).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tls=0
@@ -52,13 +52,21 @@ if ((tls)); then
     tls_arguments=(--tls --cert "$work/certificate.pem" --key "$work/key.pem")
 fi
 
-# start_simulator RTT NAME: a fresh simulator whose address goes to $address.
+# start_simulator RTT NAME: a fresh simulator whose address goes to $address (and its https
+# address to $secure_address).
 start_simulator() {
+    local lines=1
+    if ((tls)); then lines=2; fi
     "$simulator_program" --rtt-ms "$1" "${tls_arguments[@]}" --request-log "$work/$2.requests" \
         >"$work/$2.address" 2>"$work/$2.simulator" &
     simulator_pid=$!
-    for _ in $(seq 1 100); do [[ -s "$work/$2.address" ]] && break; sleep 0.05; done
-    address=$(head -n 1 "$work/$2.address")
+    for _ in $(seq 1 100); do
+        (($(wc -l <"$work/$2.address") >= lines)) && break
+        sleep 0.05
+    done
+    address=$(sed -n 1p "$work/$2.address")
+    secure_address=$(sed -n 2p "$work/$2.address")
+    [[ -n $address ]] || { echo "the simulator did not start:" >&2; cat "$work/$2.simulator" >&2; exit 1; }
 }
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
@@ -83,7 +91,12 @@ run_package() {
     start=$(date +%s.%N)
     /usr/bin/time -f '%M' -o "$work/$2.rss" "$cli_program" package --list "$work/list.txt" \
         --out "$work/$2/package/goods.csv" --options "$work/$2/options.ini" \
-        >"$work/$2.log" 2>&1 || { tail "$work/$2.log"; exit 1; }
+        >"$work/$2.log" 2>&1 || {
+        tail "$work/$2.log"
+        stop_simulator
+        cat "$work/$2.simulator"
+        exit 1
+    }
     end=$(date +%s.%N)
     stop_simulator
     awk -v start="$start" -v end="$end" 'BEGIN { print end - start }' >"$work/$2.wall"
@@ -92,12 +105,15 @@ run_package() {
 # run_curl RTT: curl fetches the addresses run (c) asked for, through a fresh relay.
 run_curl() {
     start_simulator "$1" curl
-    local old new
-    old=$(head -n 1 "$work/c.address")
-    old=${old#http://}
-    new=${address#http://}
-    awk -v old="$old" -v new="$new" '{
-        sub(old, new); gsub(/\\/, "\\\\"); gsub(/"/, "\\\""); printf "url = \"%s\"\noutput = \"/dev/null\"\n", $0
+    # The same addresses on this simulator's ports.
+    awk -v old="$(sed -n 1p "$work/c.address")" -v new="$address" \
+        -v oldSecure="$(sed -n 2p "$work/c.address")" -v newSecure="$secure_address" '{
+        if (oldSecure != "" && index($0, oldSecure) == 1)
+            $0 = newSecure substr($0, length(oldSecure) + 1);
+        else if (index($0, old) == 1)
+            $0 = new substr($0, length(old) + 1);
+        gsub(/\\/, "\\\\"); gsub(/"/, "\\\"");
+        printf "url = \"%s\"\noutput = \"/dev/null\"\n", $0
     }' "$work/c.requests" >"$work/curl.config"
     local certificate=()
     if ((tls)); then certificate=(--cacert "$work/certificate.pem"); fi

@@ -32,11 +32,12 @@ std::string Sku(const std::string& fid, const std::string& value, const std::str
 } // namespace
 
 std::string OfferAnswer(const std::string& offerId, const std::string& host,
-                        const std::string& scheme) {
+                        const std::string& secureHost) {
     const unsigned long long seed = Seed(offerId);
     const bool gbk = seed % 5 == 3;
     const bool withChildren = seed % 2 == 0;
-    const std::string pic = scheme + "://" + host + "/pic/";
+    const std::string pic = "http://" + host + "/pic/";
+    const std::string mainPic = secureHost.empty() ? pic : "https://" + secureHost + "/pic/";
 
     std::string details =
         "<div style=\"color:red\"><p>宝贝 " + offerId +
@@ -50,8 +51,8 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host,
         "<table background=\"" +
         pic + "bg-" + offerId +
         ".gif\"><tr><td>表格</td></tr></table>"
-        "<IMG src=\"" +
-        scheme + "://" + host + "/taobao/pic/tb-" + offerId + ".gif\">" +
+        "<IMG src=\"http://" +
+        host + "/taobao/pic/tb-" + offerId + ".gif\">" +
         (seed % 3 == 0 ? "<IMG src=\"" + pic + "fail-always-" + offerId + ".jpg\">" : "") +
         "<a href=\"http://shop.example.invalid/offer/" + offerId + ".html\">更多宝贝</a></div>";
 
@@ -90,8 +91,8 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host,
         Element("termOfferProcess", "30") +
         Element("isSkuTradeSupported", seed % 3 == 0 ? "True" : "true") +
         Element("details", "<![CDATA[" + details + "]]>") +
-        Element("imageList", Element("originalImageURI", pic + "main-" + offerId + "-1.jpg")) +
-        Element("imageList", Element("originalImageURI", pic + "main-" + offerId + "-2.png"));
+        Element("imageList", Element("originalImageURI", mainPic + "main-" + offerId + "-1.jpg")) +
+        Element("imageList", Element("originalImageURI", mainPic + "main-" + offerId + "-2.png"));
 
     const std::string body = Element(
         "rsp",

@@ -134,7 +134,7 @@ void Marketplace::handleGateway(const httplib::Request& request, httplib::Respon
     else if (options_.failingOffers.count(offerId))
         answer = ErrorAnswer("Offer not found");
     else
-        answer = OfferAnswer(offerId, request.get_header_value("Host"), options_.pictureScheme);
+        answer = OfferAnswer(offerId, request.get_header_value("Host"), options_.secureHost);
     response.set_content(answer, "text/xml");
 }
 

@@ -24,7 +24,7 @@ struct MarketplaceOptions {
         {"7100231", "c7e5a1f09b3d"}, {"7100232", "9f3a6e2d1c0b"}, {"7100233", "a1b2c3d4e5f6"}};
     int rotationOffset = 3;
     int latencyMs = 0;                   // added to every gateway answer and picture
-    std::string pictureScheme = "http";  // of the picture addresses in the answers
+    std::string secureHost;              // "127.0.0.1:PORT" of https main pictures; empty: all http
     std::set<std::string> failingKeys;   // app keys whose every request gets an error answer
     std::set<std::string> failingOffers; // offer ids that always get an error answer
     std::set<std::string> hangingOffers; // offer ids whose answer never comes

@@ -19,9 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The first byte of a TLS handshake record.
-constexpr char kTlsHandshake = 0x16;
-
 void CloseFd(int& fd) {
     if (fd >= 0)
         close(fd);
@@ -74,7 +71,7 @@ struct Way {
 
 struct RoundTripRelay::Link {
     int client = -1;
-    int server = -1; // connected when the first bytes are due
+    int server = -1; // connected when the first bytes are due to go on
     Clock::time_point opened;
     Way up;   // client to server
     Way down; // server to client
@@ -251,13 +248,11 @@ void RoundTripRelay::run() {
             if (link.failed)
                 continue;
             if (link.server < 0 && link.up.hasDue(now)) {
-                const Piece& first = link.up.pieces.front();
-                if (first.end) {
+                if (link.up.pieces.front().end) {
                     link.failed = true; // closed before it said anything
                     continue;
                 }
-                const bool tls = options_.tlsPort > 0 && first.bytes.front() == kTlsHandshake;
-                link.server = ConnectLoopback(tls ? options_.tlsPort : options_.plainPort);
+                link.server = ConnectLoopback(options_.serverPort);
                 if (link.server < 0) {
                     link.failed = true;
                     continue;

@@ -4,10 +4,7 @@
 // (the handshake), and every piece of data takes half a round trip each way, so a request on a
 // new connection costs two round trips and one on a kept connection costs one; a TLS handshake
 // costs its own round trips on top, since the relay carries the encrypted bytes as they are.
-//
-// With a TLS server behind it, a connection whose first byte opens a TLS handshake goes to that
-// server and every other connection to the plain one, so one address serves http:// and
-// https:// alike. The relay counts the connections it accepted and the most open at once.
+// The relay counts the connections it accepted and the most open at once.
 //
 // One thread carries every connection, with timers instead of sleeps.
 
@@ -19,9 +16,8 @@ namespace simulator {
 
 struct RelayOptions {
     std::chrono::milliseconds roundTrip{0};
-    int plainPort = 0; // the plain server on 127.0.0.1
-    int tlsPort = 0;   // the TLS server on 127.0.0.1; 0: none
-    int port = 0;      // where the relay listens; 0: a port the system picks
+    int serverPort = 0; // the server on 127.0.0.1 that the relay stands in front of
+    int port = 0;       // where the relay listens; 0: a port the system picks
 };
 
 class RoundTripRelay {

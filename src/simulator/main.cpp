@@ -6,9 +6,10 @@
 //                        [--rtt-ms N] [--tls --cert FILE --key FILE] [--request-log FILE]
 //
 // --rtt-ms puts a relay in front of everything it serves that costs round trips like a line to
-// the internet (see RoundTripRelay.h). --tls serves https:// on the same address as http://
-// with the given certificate and key (PEM), and the answers name their pictures by https://.
-// --request-log appends every request it answers to FILE as a whole address, one a line.
+// the internet (see RoundTripRelay.h). --tls also serves https:// on a second address, printed
+// on the second line, with the given certificate and key (PEM), and the answers name their main
+// pictures by https:// there. --request-log appends every request it answers to FILE as a
+// whole address, one a line.
 
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
@@ -145,6 +146,17 @@ std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& s
     });
 }
 
+// A relay with the given round trip in front of the server on `serverPort`, listening on
+// `port` (0: any); null when it cannot bind.
+std::unique_ptr<simulator::RoundTripRelay> StartRelay(int rttMs, int serverPort, int port) {
+    simulator::RelayOptions options;
+    options.roundTrip = std::chrono::milliseconds(rttMs);
+    options.serverPort = serverPort;
+    options.port = port;
+    auto relay = std::make_unique<simulator::RoundTripRelay>(options);
+    return relay->start() ? std::move(relay) : nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -157,9 +169,7 @@ int main(int argc, char** argv) {
     Arguments arguments;
     if (!Parse(argc, argv, arguments))
         return Usage();
-    if (arguments.tls)
-        arguments.marketplace.pictureScheme = "https";
-    const bool relayed = arguments.rttMs >= 0 || arguments.tls;
+    const bool relayed = arguments.rttMs >= 0;
 
     RequestLog requestLog(arguments.requestLog);
     if (requestLog.failed(arguments.requestLog)) {
@@ -167,9 +177,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     httplib::Server server;
-    simulator::Marketplace marketplace(arguments.marketplace);
-    Serve(server, marketplace);
-    requestLog.attach(server, "http");
     std::unique_ptr<httplib::SSLServer> tlsServer;
     if (arguments.tls) {
         tlsServer = std::make_unique<httplib::SSLServer>(arguments.certificate.c_str(),
@@ -178,34 +185,46 @@ int main(int argc, char** argv) {
             std::fputs("cannot read the certificate and key\n", stderr);
             return 1;
         }
-        Serve(*tlsServer, marketplace);
-        requestLog.attach(*tlsServer, "https");
     }
 
     // Behind a relay the servers listen on ports of their own and the relay on the address.
     int port = relayed ? 0 : arguments.port;
     const bool bound = port > 0 ? server.bind_to_port("127.0.0.1", port)
                                 : (port = server.bind_to_any_port("127.0.0.1")) > 0;
-    const int tlsPort = tlsServer ? tlsServer->bind_to_any_port("127.0.0.1") : 0;
+    int tlsPort = tlsServer ? tlsServer->bind_to_any_port("127.0.0.1") : 0;
     if (!bound || tlsPort < 0) {
         std::fputs("cannot bind a loopback port\n", stderr);
         return 1;
     }
     std::unique_ptr<simulator::RoundTripRelay> relay;
+    std::unique_ptr<simulator::RoundTripRelay> tlsRelay;
     if (relayed) {
-        simulator::RelayOptions options;
-        options.roundTrip = std::chrono::milliseconds(arguments.rttMs > 0 ? arguments.rttMs : 0);
-        options.plainPort = port;
-        options.tlsPort = tlsPort;
-        options.port = arguments.port;
-        relay = std::make_unique<simulator::RoundTripRelay>(options);
-        if (!relay->start()) {
+        relay = StartRelay(arguments.rttMs, port, arguments.port);
+        if (tlsServer)
+            tlsRelay = StartRelay(arguments.rttMs, tlsPort, 0);
+        if (!relay || (tlsServer && !tlsRelay)) {
             std::fputs("cannot bind a loopback port\n", stderr);
             return 1;
         }
         port = relay->port();
+        if (tlsRelay)
+            tlsPort = tlsRelay->port();
+    }
+
+    // The main pictures come over https from a port of their own, as from port 443 of a
+    // picture host; everything else stays on the plain address.
+    if (tlsServer)
+        arguments.marketplace.secureHost = "127.0.0.1:" + std::to_string(tlsPort);
+    simulator::Marketplace marketplace(arguments.marketplace);
+    Serve(server, marketplace);
+    requestLog.attach(server, "http");
+    if (tlsServer) {
+        Serve(*tlsServer, marketplace);
+        requestLog.attach(*tlsServer, "https");
     }
     std::printf("http://127.0.0.1:%d\n", port);
+    if (tlsServer)
+        std::printf("https://127.0.0.1:%d\n", tlsPort);
     std::fflush(stdout);
 
     std::thread signalThread = StopOnSignal(marketplace, server, tlsServer.get());
@@ -225,9 +244,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gateway requests: %zu\npicture requests: %zu\n",
                  marketplace.gatewayRequests().size(), marketplace.pictureRequests().size());
     if (relay) {
-        std::fprintf(stderr, "connections: %d\nmost connections at once: %d\n",
-                     relay->connectionsAccepted(), relay->mostOpenAtOnce());
-        relay->stop();
+        const int tlsConnections = tlsRelay ? tlsRelay->connectionsAccepted() : 0;
+        std::fprintf(stderr, "connections: %d\nhttps connections: %d\n",
+                     relay->connectionsAccepted() + tlsConnections, tlsConnections);
     }
     return ok ? 0 : 1;
 }

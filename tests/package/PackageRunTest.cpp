@@ -368,7 +368,7 @@ TEST_F(PackageRunTest, KeptConnectionsServeTheWholeRunWithAtMostEightToTheHost) 
     simulator::MarketplaceOptions options;
     options.latencyMs = 20;
     startMarketplace(options);
-    simulator::RoundTripRelay relay(simulator::RelayOptions{0ms, server_.port(), 0, 0});
+    simulator::RoundTripRelay relay(simulator::RelayOptions{0ms, server_.port(), 0});
     ASSERT_TRUE(relay.start());
     settings_->update([](RunSettingsValues& values) { values.pictures = {true, false, 3}; });
     for (const bool keepAlive : {true, false}) {

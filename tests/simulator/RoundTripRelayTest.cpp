@@ -1,6 +1,6 @@
 // The simulator's round-trip relay: what passes through it arrives whole both ways, each
 // connection it accepts is counted, a new connection pays its round trip before the request
-// goes on, and TLS and plain HTTP share one address.
+// goes on, and TLS passes through it untouched.
 
 #include "simulator/RoundTripRelay.h"
 
@@ -64,7 +64,7 @@ protected:
 } // namespace
 
 TEST_F(RoundTripRelayTest, CarriesEverythingWholeAndCountsTheConnections) {
-    RoundTripRelay relay(RelayOptions{0ms, server.port(), 0, 0});
+    RoundTripRelay relay(RelayOptions{0ms, server.port(), 0});
     ASSERT_TRUE(relay.start());
     {
         auto pool = net::ConnectionPool::Create();
@@ -83,7 +83,7 @@ TEST_F(RoundTripRelayTest, CarriesEverythingWholeAndCountsTheConnections) {
 
 TEST_F(RoundTripRelayTest, ANewConnectionPaysItsRoundTripBeforeTheRequest) {
     constexpr auto kRoundTrip = 100ms;
-    RoundTripRelay relay(RelayOptions{kRoundTrip, server.port(), 0, 0});
+    RoundTripRelay relay(RelayOptions{kRoundTrip, server.port(), 0});
     ASSERT_TRUE(relay.start());
     auto pool = net::ConnectionPool::Create();
     const std::string address = Address(relay, "http", "/pic/a.jpg");
@@ -95,7 +95,7 @@ TEST_F(RoundTripRelayTest, ANewConnectionPaysItsRoundTripBeforeTheRequest) {
     EXPECT_EQ(relay.connectionsAccepted(), 1);
 }
 
-TEST_F(RoundTripRelayTest, TlsAndPlainHttpShareTheAddress) {
+TEST_F(RoundTripRelayTest, TlsPassesThroughAndItsConnectionIsKept) {
     testing_support::TempDir dir;
     const testing_support::TestCertificate certificate =
         testing_support::MakeTestCertificate(dir.path().string());
@@ -108,22 +108,20 @@ TEST_F(RoundTripRelayTest, TlsAndPlainHttpShareTheAddress) {
     // Bound means listening: connections wait in its queue until the thread takes them.
     std::thread listening([&] { tlsServer.listen_after_bind(); });
 
-    RoundTripRelay relay(RelayOptions{0ms, server.port(), tlsPort, 0});
+    RoundTripRelay relay(RelayOptions{0ms, tlsPort, 0});
     ASSERT_TRUE(relay.start());
-    const std::string secure = Address(relay, "https", "/pic/secure.jpg");
+    const std::string address = Address(relay, "https", "/pic/secure.jpg");
     // A certificate nobody trusts gives no picture.
-    EXPECT_EQ(net::DownloadBytes(secure, 5), "");
+    EXPECT_EQ(net::DownloadBytes(address, 5), "");
     net::SetTrustedCertificateFile(certificate.certificatePath);
     {
         auto pool = net::ConnectionPool::Create();
-        EXPECT_EQ(net::DownloadBytes(secure, 5, nullptr, pool), "/pic/secure.jpg");
-        EXPECT_EQ(net::DownloadBytes(secure, 5, nullptr, pool), "/pic/secure.jpg");
-        EXPECT_EQ(net::DownloadBytes(Address(relay, "http", "/pic/plain.jpg"), 5, nullptr, pool),
-                  "/pic/plain.jpg");
+        EXPECT_EQ(net::DownloadBytes(address, 5, nullptr, pool), "/pic/secure.jpg");
+        EXPECT_EQ(net::DownloadBytes(address, 5, nullptr, pool), "/pic/secure.jpg");
     }
     net::SetTrustedCertificateFile("");
-    // The refused one, then one kept TLS connection and one plain.
-    EXPECT_EQ(relay.connectionsAccepted(), 3);
+    // The refused one, then one kept connection for both pictures.
+    EXPECT_EQ(relay.connectionsAccepted(), 2);
 
     relay.stop();
     tlsServer.stop();
