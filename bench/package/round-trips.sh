@@ -61,7 +61,9 @@ start_simulator() {
         >"$work/$2.address" 2>"$work/$2.simulator" &
     simulator_pid=$!
     for _ in $(seq 1 100); do
-        (($(wc -l <"$work/$2.address") >= lines)) && break
+        if [[ -f "$work/$2.address" ]] && (($(wc -l <"$work/$2.address") >= lines)); then
+            break
+        fi
         sleep 0.05
     done
     address=$(sed -n 1p "$work/$2.address")
@@ -130,6 +132,8 @@ run_curl() {
 figure() { sed -n "s/^$2: //p" "$work/$1.simulator"; }
 
 for rtt in "${rtts[@]}"; do
+    # Nothing of the round trip before: the simulators' addresses and logs are new files.
+    rm -rf "$work"/{a,b,c,curl}.* "$work"/{a,b,c}
     run_package "$rtt" a 假 1
     run_package "$rtt" b 真 1
     run_package "$rtt" c 真 4

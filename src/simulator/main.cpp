@@ -110,11 +110,8 @@ private:
     std::mutex mutex_;
 };
 
-void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
-    marketplace.registerRoutes(server);
-    simulator::RegisterMarketPages(server);
-    simulator::RegisterLoginPages(server);
-    simulator::RegisterSecurityGate(server);
+// Settings that take effect when the server binds.
+void Configure(httplib::Server& server) {
     // Enough threads that five workers, their picture downloads and page fetches never queue.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // A kept connection carries as many requests as its client likes, and an answer's last
@@ -122,6 +119,13 @@ void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
     // connection, no longer in its first exchanges, does only after a delay).
     server.set_keep_alive_max_count(100000);
     server.set_tcp_nodelay(true);
+}
+
+void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
+    marketplace.registerRoutes(server);
+    simulator::RegisterMarketPages(server);
+    simulator::RegisterLoginPages(server);
+    simulator::RegisterSecurityGate(server);
 }
 
 // SIGINT and SIGTERM are taken by a thread of their own (blocked everywhere else): it lets go
@@ -187,6 +191,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    Configure(server);
+    if (tlsServer)
+        Configure(*tlsServer);
     // Behind a relay the servers listen on ports of their own and the relay on the address.
     int port = relayed ? 0 : arguments.port;
     const bool bound = port > 0 ? server.bind_to_port("127.0.0.1", port)
