@@ -17,9 +17,11 @@
 #include "cli/CliRunHost.h"
 #include "cli/StdoutLog.h"
 #include "collect/ListFile.h"
+#include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
 #include "package/PackageRun.h"
 #include "rules/RulesOptions.h"
+#include "settings/NetworkSettings.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
 #include "settings/ServerSettings.h"
@@ -101,9 +103,13 @@ int RunPackageCommand(const std::vector<std::string>& args) {
         form, values, packagePath, parts.saveDirectory + parts.packageBaseName);
     settingsValues.rules = rules.rules;
     auto runSettings = std::make_shared<package::RunSettings>(std::move(settingsValues));
+    const settings::NetworkSettings network = settings::LoadNetworkSettings(iniPath);
+    net::SetTrustedCertificateFile(network.caFile);
     package::RunConfig config;
     config.credentials = credentials;
     config.gatewayHost = server.gateway;
+    config.keepAlive = network.keepAlive;
+    config.picturesAtOnce = network.picturesAtOnce;
     package::PackageRun run(list, host, runSettings, config);
 
     interruption = 0;

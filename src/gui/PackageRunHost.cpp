@@ -9,6 +9,8 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
 #include "package/RunResume.h"
+#include "net/TrustedCertificates.h"
+#include "settings/NetworkSettings.h"
 
 #include <QMetaObject>
 
@@ -45,9 +47,14 @@ void PackageRunHost::refreshSettings() {
 package::PackageRun& PackageRunHost::run() {
     // One controller for the program's life: the pause caption carries over from run to run.
     if (!run_) {
+        const settings::NetworkSettings network =
+            settings::LoadNetworkSettings(window_.context().places.optionsPath);
+        net::SetTrustedCertificateFile(network.caFile);
         package::RunConfig config;
         config.credentials = window_.context().credentials;
         config.gatewayHost = window_.context().server.gateway;
+        config.keepAlive = network.keepAlive;
+        config.picturesAtOnce = network.picturesAtOnce;
         run_ =
             std::make_unique<package::PackageRun>(window_.productList(), *this, settings_, config);
     }

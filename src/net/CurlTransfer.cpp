@@ -1,15 +1,18 @@
 #include "net/CurlTransfer.h"
 
+#include "net/ConnectionPool.h"
 #include "net/CurlGlobal.h"
 #include "net/RequestHeaders.h"
+#include "net/TrustedCertificates.h"
 #include "text/TextOps.h"
 
 namespace net {
 
-CurlTransfer::CurlTransfer() {
+CurlTransfer::CurlTransfer(std::shared_ptr<ConnectionPool> pool) : pool_(std::move(pool)) {
     EnsureCurlReady();
     easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    if (pool_ == nullptr)
+        multi_ = curl_multi_init();
     if (!valid())
         return;
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -22,6 +25,9 @@ CurlTransfer::CurlTransfer() {
     curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
     curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    // The system's certificates stay trusted through libcurl's certificate folder.
+    if (const std::string certificates = TrustedCertificateFile(); !certificates.empty())
+        curl_easy_setopt(easy_, CURLOPT_CAINFO, certificates.c_str());
 }
 
 CurlTransfer::~CurlTransfer() {
@@ -49,6 +55,10 @@ void CurlTransfer::setHeaderLines(std::string_view block,
 CURLcode CurlTransfer::perform() {
     if (!valid())
         return CURLE_FAILED_INIT;
+    if (pool_ != nullptr) {
+        const CURLcode result = pool_->perform(*this);
+        return aborted_.load() ? CURLE_ABORTED_BY_CALLBACK : result;
+    }
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
@@ -80,7 +90,9 @@ CURLcode CurlTransfer::perform() {
 
 void CurlTransfer::abort() {
     aborted_.store(true);
-    if (multi_ != nullptr)
+    if (pool_ != nullptr)
+        pool_->wake();
+    else if (multi_ != nullptr)
         curl_multi_wakeup(multi_);
 }
 

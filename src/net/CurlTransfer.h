@@ -6,24 +6,30 @@
 // abort() may be called from any thread while perform() runs: it raises a flag that the
 // progress callback and the transfer loop read, and wakes the loop, so the transfer ends at
 // once with CURLE_ABORTED_BY_CALLBACK.
+//
+// Made with a connection pool, the transfer runs in the pool (perform() waits for it there) and
+// keeps the pool alive; made without, it opens its own connection and closes it at its end.
 
 #include <curl/curl.h>
 
 #include <atomic>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace net {
 
+class ConnectionPool;
+
 class CurlTransfer {
 public:
-    CurlTransfer();
+    explicit CurlTransfer(std::shared_ptr<ConnectionPool> pool = nullptr);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
-    bool valid() const { return easy_ != nullptr && multi_ != nullptr; }
+    bool valid() const { return easy_ != nullptr && (pool_ != nullptr || multi_ != nullptr); }
     CURL* handle() const { return easy_; }
 
     // Sends the lines of `block` ("Name: value\r\n" each) after libcurl's own request line and
@@ -33,6 +39,7 @@ public:
 
     CURLcode perform();
     void abort();
+    bool abortRequested() const { return aborted_.load(); }
 
     long status() const;
     // True once a status line has arrived: the request reached a server that answered.
@@ -47,8 +54,9 @@ private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+    const std::shared_ptr<ConnectionPool> pool_;
     CURL* easy_ = nullptr;
-    CURLM* multi_ = nullptr;
+    CURLM* multi_ = nullptr; // without a pool only
     curl_slist* headers_ = nullptr;
     std::atomic<bool> aborted_{false};
     std::string body_;

@@ -3,12 +3,14 @@
 // returns the response body as bytes and gives empty bytes on failure; none throws.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace net {
 
 class Cancellation;
+class ConnectionPool;
 
 // Keeps a window alive while the engine waits. The windowed program processes its pending
 // events; headless callers pass none.
@@ -22,9 +24,11 @@ public:
 };
 
 // GET of `url` on a thread of its own, abandoned after timeoutSeconds (0: 90 seconds) or when
-// `cancellation` is cancelled (then the result is empty at once).
+// `cancellation` is cancelled (then the result is empty at once). With `connections`, the
+// request goes over a kept connection of that pool; without, over a connection of its own.
 std::string TimedFetch(const std::string& url, int timeoutSeconds = 0,
-                       Cancellation* cancellation = nullptr);
+                       Cancellation* cancellation = nullptr,
+                       const std::shared_ptr<ConnectionPool>& connections = nullptr);
 
 // GET of a listing page; "http://" is put in front of an address without a scheme and the
 // caller's `url` receives the prefixed address. On time-out (default 60 seconds; 0 times out at
@@ -40,8 +44,10 @@ extern const std::string& PageFetchTimeoutText();
 std::string XmlHttpFetch(const std::string& url, int timeoutSeconds = 0);
 
 // Plain GET of a picture on the calling thread; empty bytes on any failure, and when
-// `cancellation` is cancelled (the transfer is aborted at once).
+// `cancellation` is cancelled (the transfer is aborted at once). With `connections`, over a
+// kept connection of that pool.
 std::string DownloadBytes(const std::string& url, int timeoutSeconds = 60,
-                          Cancellation* cancellation = nullptr);
+                          Cancellation* cancellation = nullptr,
+                          const std::shared_ptr<ConnectionPool>& connections = nullptr);
 
 } // namespace net

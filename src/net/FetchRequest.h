@@ -2,9 +2,12 @@
 // What a fetch runner hands to a request worker, and what the worker hands back. Every text is
 // a byte string (GBK where it is text); the body is raw bytes.
 
+#include <memory>
 #include <string>
 
 namespace net {
+
+class ConnectionPool;
 
 struct FetchRequest {
     std::string url;          // absolute address
@@ -19,6 +22,9 @@ struct FetchRequest {
     bool wantHeaders = false;    // return the raw header block of the answer
     bool storeCookies = false;   // file received cookies in the cookie store
     bool followRedirects = true; // PageRequestWorker only; RequestWorker always follows
+    // RequestWorker only: the kept connections to send the request over; none: a connection
+    // of its own, closed at the end of the exchange.
+    std::shared_ptr<ConnectionPool> connections;
 };
 
 struct FetchResult {

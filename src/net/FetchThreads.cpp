@@ -42,6 +42,25 @@ public:
         return true;
     }
 
+    bool startDetached(std::function<void()> body) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            ++running_;
+        }
+        const bool started = app::StartEngineThread([this, body = std::move(body)]() mutable {
+            body();
+            body = nullptr; // what it holds goes before the thread counts as ended
+            std::lock_guard<std::mutex> lock(mutex_);
+            --running_;
+            finished_.notify_all();
+        });
+        if (!started) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            --running_;
+        }
+        return started;
+    }
+
     std::size_t running() {
         std::lock_guard<std::mutex> guard(mutex_);
         return running_;
@@ -113,6 +132,10 @@ WorkerThreads& Threads() {
 
 bool StartFetchThread(std::shared_ptr<ExchangeFile> file, RequestWorkerProcedure worker) {
     return Threads().start(Job{std::move(file), worker});
+}
+
+bool StartNetworkThread(std::function<void()> body) {
+    return Threads().startDetached(std::move(body));
 }
 
 std::size_t LiveFetchThreads() {

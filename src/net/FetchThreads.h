@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace net {
@@ -24,6 +25,11 @@ using RequestWorkerProcedure = void (*)(ExchangeFile&);
 // Runs `worker` on a thread of its own, which holds its own reference to `file` until the
 // worker has returned. False when no thread was free and none could be started.
 bool StartFetchThread(std::shared_ptr<ExchangeFile> file, RequestWorkerProcedure worker);
+
+// Runs `body` on a thread of its own that is counted with the request workers until `body` has
+// returned and been destroyed (the loop of a connection pool). False when no thread could be
+// started.
+bool StartNetworkThread(std::function<void()> body);
 
 // Request workers still running, abandoned ones included.
 std::size_t LiveFetchThreads();

@@ -13,7 +13,7 @@ namespace net {
 
 void RequestWorker(ExchangeFile& file) {
     const FetchRequest& request = file.request();
-    CurlTransfer transfer;
+    CurlTransfer transfer(request.connections);
     if (!transfer.valid())
         return;
     CURL* easy = transfer.handle();

@@ -76,9 +76,11 @@ std::string TimedFetch(FetchRequest request, int timeoutSeconds, std::string* he
     return std::move(result.body);
 }
 
-std::string TimedFetch(const std::string& url, int timeoutSeconds, Cancellation* cancellation) {
+std::string TimedFetch(const std::string& url, int timeoutSeconds, Cancellation* cancellation,
+                       const std::shared_ptr<ConnectionPool>& connections) {
     FetchRequest request;
     request.url = url;
+    request.connections = connections;
     return TimedFetch(request, timeoutSeconds, cancellation).body;
 }
 

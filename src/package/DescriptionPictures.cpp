@@ -1,7 +1,7 @@
 #include "package/DescriptionPictures.h"
 
-#include "net/Fetch.h"
 #include "package/LocalFiles.h"
+#include "package/PictureSteps.h"
 #include "package/PictureType.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
@@ -47,95 +47,76 @@ struct PictureTarget {
     std::string linkBase; // "file://" + the absolute folder + "/"
 };
 
-class DescriptionPass {
+class DescriptionPass : public PictureSteps {
 public:
     DescriptionPass(WorkerContext& ctx, OfferRecord& record, const PictureTarget& target,
-                    const DescriptionPictureOptions& options, Pass pass)
-        : ctx_(ctx), record_(record), target_(target), options_(options), pass_(pass) {}
+                    const DescriptionPictureOptions& options, Pass pass,
+                    std::vector<std::string> addresses)
+        : ctx_(ctx), record_(record), target_(target), options_(options), pass_(pass),
+          addresses_(std::move(addresses)) {}
 
-    // False when the run was stopped.
-    bool run(const std::vector<std::string>& addresses) {
-        count_ = addresses.size();
-        for (std::size_t i = 0; i < count_; ++i) {
-            index_ = i + 1;
-            const bool going =
-                options_.taobaoOnly ? taobaoOnly(addresses[i]) : withFailurePolicy(addresses[i]);
-            if (!going)
-                return false;
+    std::size_t count() const { return addresses_.size(); }
+
+    PictureFetches fetches(std::size_t picture) override {
+        const std::string& address = addresses_[picture];
+        const std::string unescaped = text::ReplaceAll(address, "amp;", "");
+        if (options_.taobaoOnly) {
+            if (!isTaobao(address))
+                return {};
+            // Once to learn the type, once for the file; no failure policy here.
+            return {{"http://" + unescaped, "http://" + unescaped}, false};
         }
-        return true;
+        // Once under its address as written to learn the type, once percent-encoded for the
+        // file, and once more under policy 3 when that gave nothing.
+        return {{"http://" + unescaped, "http://" + PercentEncodeChinese(unescaped)},
+                options_.failurePolicy == 3};
+    }
+
+    void begin(std::size_t picture) override {
+        if (options_.taobaoOnly && !isTaobao(addresses_[picture]))
+            log(picture, "  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk,
+                "  非淘宝空间图片 已跳过\r\n"_gbk);
+        else
+            log(picture, "  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk, "\r\n");
+    }
+
+    void retrying(std::size_t picture) override {
+        log(picture, "  第:"_gbk, " 个宝贝 描述图片 字节集为0 正在重新下载 "_gbk, "\r\n");
+    }
+
+    void finish(std::size_t picture, const std::vector<std::string>& bytes) override {
+        if (bytes.empty())
+            return; // skipped
+        const std::string& address = addresses_[picture];
+        const std::string fileName = text::Md5Hex16(address) + "." + PictureType(bytes.front());
+        const std::string& file = bytes.back();
+        if (options_.taobaoOnly || !file.empty()) {
+            // Taobao-only stores even an empty download.
+            store(address, fileName, file);
+            return;
+        }
+        const bool retried = bytes.size() > 2;
+        if (retried) {
+            unlink(address);
+            if (pass_ == Pass::Background)
+                log(picture, "  第:"_gbk,
+                    " 个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 "_gbk, "\r\n");
+        } else if (options_.failurePolicy == 2) {
+            unlink(address);
+            log(picture, "  第:"_gbk, " 个宝贝 描述图片 字节集为0 已经删除 "_gbk, "\r\n");
+        }
+        // Any other policy keeps the remote address.
     }
 
 private:
-    bool taobaoOnly(const std::string& address) {
-        if (text::FindExact(address, "taobao") == std::string::npos) {
-            log("  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk, "  非淘宝空间图片 已跳过\r\n"_gbk);
-            return true;
-        }
-        log("  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk, "\r\n");
-        const std::string fetchAddress = "http://" + text::ReplaceAll(address, "amp;", "");
-        std::string bytes;
-        if (!download(fetchAddress, bytes))
-            return false;
-        const std::string fileName = text::Md5Hex16(address) + "." + PictureType(bytes);
-        relink(address, fileName);
-        if (!download(fetchAddress, bytes))
-            return false;
-        WriteWholeFile(JoinPath(target_.folder, fileName), bytes);
-        return true;
-    }
-
-    bool withFailurePolicy(const std::string& address) {
-        log("  正在下载第:"_gbk, " 个宝贝 描述图片 "_gbk, "\r\n");
-        const std::string unescaped = text::ReplaceAll(address, "amp;", "");
-        std::string bytes;
-        if (!download("http://" + unescaped, bytes))
-            return false;
-        const std::string fileName = text::Md5Hex16(address) + "." + PictureType(bytes);
-        const std::string fetchAddress = "http://" + PercentEncodeChinese(unescaped);
-        if (!download(fetchAddress, bytes))
-            return false;
-        if (!bytes.empty()) {
-            store(address, fileName, bytes);
-            return true;
-        }
-        switch (options_.failurePolicy) {
-        case 2:
-            unlink(address);
-            log("  第:"_gbk, " 个宝贝 描述图片 字节集为0 已经删除 "_gbk, "\r\n");
-            break;
-        case 3:
-            log("  第:"_gbk, " 个宝贝 描述图片 字节集为0 正在重新下载 "_gbk, "\r\n");
-            if (!download(fetchAddress, bytes))
-                return false;
-            if (!bytes.empty()) {
-                store(address, fileName, bytes);
-                break;
-            }
-            unlink(address);
-            if (pass_ == Pass::Background)
-                log("  第:"_gbk, " 个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 "_gbk,
-                    "\r\n");
-            break;
-        default: // keep the remote address
-            break;
-        }
-        return true;
-    }
-
-    bool download(const std::string& url, std::string& bytes) {
-        bytes = net::DownloadBytes(url, ctx_.pictureTimeoutSeconds, ctx_.cancellation);
-        return ctx_.host.safePoint();
+    static bool isTaobao(const std::string& address) {
+        return text::FindExact(address, "taobao") != std::string::npos;
     }
 
     void store(const std::string& address, const std::string& fileName, const std::string& bytes) {
-        relink(address, fileName);
-        WriteWholeFile(JoinPath(target_.folder, fileName), bytes);
-    }
-
-    void relink(const std::string& address, const std::string& fileName) {
         record_.description =
             text::ReplaceAll(record_.description, "http://" + address, target_.linkBase + fileName);
+        WriteWholeFile(JoinPath(target_.folder, fileName), bytes);
     }
 
     void unlink(const std::string& address) {
@@ -143,10 +124,11 @@ private:
     }
 
     // " 线程：" n, `lead`, m "/" total, `middle`, i "/" c, `tail`.
-    void log(const std::string& lead, const std::string& middle, const std::string& tail) {
+    void log(std::size_t picture, const std::string& lead, const std::string& middle,
+             const std::string& tail) {
         ctx_.host.log(" 线程："_gbk + std::to_string(ctx_.threadNumber) + lead +
                       std::to_string(ctx_.productNumber) + "/" + std::to_string(ctx_.productTotal) +
-                      middle + std::to_string(index_) + "/" + std::to_string(count_) + tail);
+                      middle + std::to_string(picture + 1) + "/" + std::to_string(count()) + tail);
     }
 
     WorkerContext& ctx_;
@@ -154,8 +136,7 @@ private:
     const PictureTarget& target_;
     const DescriptionPictureOptions options_;
     const Pass pass_;
-    std::size_t index_ = 0;
-    std::size_t count_ = 0;
+    const std::vector<std::string> addresses_;
 };
 
 } // namespace
@@ -212,8 +193,8 @@ bool LocaliseDescriptionPictures(WorkerContext& ctx, OfferRecord& record) {
         }
         CreateFolder(target.folder);
         target.linkBase = "file://" + JoinPath(AbsolutePath(target.folder), "");
-        DescriptionPass run(ctx, record, target, options, pass);
-        if (!run.run(addresses))
+        DescriptionPass steps(ctx, record, target, options, pass, addresses);
+        if (!RunPictureSteps(ctx, steps.count(), steps))
             return false;
     }
     return true;

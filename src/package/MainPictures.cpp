@@ -1,14 +1,15 @@
 #include "package/MainPictures.h"
 
 #include "app/LocalClock.h"
-#include "net/Fetch.h"
 #include "package/LocalFiles.h"
 #include "package/OfferMapping.h"
+#include "package/PictureSteps.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 namespace package {
 
@@ -25,28 +26,58 @@ std::string UniqueMillisecondStamp() {
     return std::to_string(stamp);
 }
 
+namespace {
+
+// The pictures of the answer's image list, each stored under an MD5 name.
+class MainPictureSteps : public PictureSteps {
+public:
+    MainPictureSteps(WorkerContext& ctx, OfferRecord& record, std::vector<std::string> addresses)
+        : ctx_(ctx), record_(record), addresses_(std::move(addresses)), names_(addresses_.size()),
+          extension_(ctx.host.packageType() == 4 ? ".ali" : ".tbi"),
+          folder_(ctx.host.pictureFolder()) {}
+
+    PictureFetches fetches(std::size_t picture) override { return {{addresses_[picture]}, false}; }
+
+    void begin(std::size_t picture) override {
+        const std::size_t position = picture + 1;
+        ctx_.host.log("  正在下载 第："_gbk + std::to_string(position) +
+                      "  张 宝贝主图数据... \r\n"_gbk);
+        names_[picture] =
+            text::Md5Hex(UniqueMillisecondStamp() + record_.subject + record_.offerId);
+        record_.pictureList += names_[picture] + ":1:" + std::to_string(picture) + ":|;";
+    }
+
+    void retrying(std::size_t) override {}
+
+    void finish(std::size_t picture, const std::vector<std::string>& bytes) override {
+        WriteWholeFile(JoinPath(folder_, names_[picture] + extension_), bytes.front());
+    }
+
+private:
+    WorkerContext& ctx_;
+    OfferRecord& record_;
+    const std::vector<std::string> addresses_;
+    std::vector<std::string> names_;
+    const std::string extension_;
+    const std::string folder_;
+};
+
+} // namespace
+
 bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record) {
     const std::string imageList = std::string(kAnswerPrefix) + "/imageList";
     const std::string product =
         std::to_string(ctx.productNumber) + "/" + std::to_string(ctx.productTotal);
     record.pictureList.clear();
     ctx.host.log("  开始下载 第："_gbk + product + "  个宝贝   宝贝主图数据！\r\n"_gbk);
-    const std::string extension = ctx.host.packageType() == 4 ? ".ali" : ".tbi";
-    const std::string folder = ctx.host.pictureFolder();
-    for (int position = 1; ctx.document.childCount(imageList) > 0; ++position) {
-        ctx.host.log("  正在下载 第："_gbk + std::to_string(position) +
-                     "  张 宝贝主图数据... \r\n"_gbk);
-        const std::string name =
-            text::Md5Hex(UniqueMillisecondStamp() + record.subject + record.offerId);
-        record.pictureList += name + ":1:" + std::to_string(position - 1) + ":|;";
-        const std::string bytes =
-            net::DownloadBytes(ctx.document.textAt(imageList + "/originalImageURI"),
-                               ctx.pictureTimeoutSeconds, ctx.cancellation);
-        if (!ctx.host.safePoint())
-            return false;
-        WriteWholeFile(JoinPath(folder, name + extension), bytes);
-        ctx.document.removeAt(imageList);
-    }
+    // The image list is consumed up front, so that pictures can be fetched side by side.
+    std::vector<std::string> addresses;
+    for (; ctx.document.childCount(imageList) > 0; ctx.document.removeAt(imageList))
+        addresses.push_back(ctx.document.textAt(imageList + "/originalImageURI"));
+    const std::size_t count = addresses.size();
+    MainPictureSteps steps(ctx, record, std::move(addresses));
+    if (!RunPictureSteps(ctx, count, steps))
+        return false;
     ctx.host.log("  下载完毕 第："_gbk + product + "  个宝贝   宝贝主图数据！\r\n"_gbk);
     return true;
 }

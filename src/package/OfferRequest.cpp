@@ -28,8 +28,9 @@ constexpr char kOperationPath[] = "param2/1/cn.alibaba.open/offer.get/";
 bool FetchWithNextCredential(WorkerContext& ctx, const std::string& offerId) {
     const int position = NextCredentialPosition(ctx.credentialCursor, ctx.credentials.size());
     const ApiCredential& credential = ctx.credentials[static_cast<std::size_t>(position - 1)];
-    const std::string body = net::TimedFetch(BuildOfferUrl(ctx.gatewayHost, offerId, credential),
-                                             ctx.fetchTimeoutSeconds, ctx.cancellation);
+    const std::string body =
+        net::TimedFetch(BuildOfferUrl(ctx.gatewayHost, offerId, credential),
+                        ctx.fetchTimeoutSeconds, ctx.cancellation, ctx.connections);
     if (!ctx.host.safePoint())
         return false;
     ctx.document.load(body, true, true);

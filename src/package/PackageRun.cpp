@@ -4,6 +4,7 @@
 #include "app/OperationLog.h"
 #include "app/RunningCount.h"
 #include "net/Cancellation.h"
+#include "net/ConnectionPool.h"
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
@@ -289,7 +290,10 @@ void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& recor
     record.subject = std::move(title);
 }
 
-void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
+// `connections` are the run's kept connections, shared by its workers alone, so that they close
+// as soon as the last worker has left (none: a connection per request).
+void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
+                std::shared_ptr<net::ConnectionPool> connections) {
     WorkerAdapter adapter(run);
     WorkerContext context(threadNumber, adapter, run->config.credentials, run->config.gatewayHost);
     context.fetchTimeoutSeconds = run->config.fetchTimeoutSeconds;
@@ -297,6 +301,8 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
     context.productTotal = run->batch.productTotal;
     context.cancellation = &run->cancellation;
     context.aclRefusals = &run->aclRefusals;
+    context.connections = std::move(connections);
+    context.picturesAtOnce = run->config.picturesAtOnce;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 
@@ -343,10 +349,12 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber) {
 
 // A worker thread of its own, counted while it runs; nothing ever joins it. A worker whose
 // thread cannot be started counts as one that found nothing to do, so the run still ends.
-void StartWorker(const std::shared_ptr<RunState>& run, int threadNumber) {
+void StartWorker(const std::shared_ptr<RunState>& run, int threadNumber,
+                 std::shared_ptr<net::ConnectionPool> connections) {
     LiveWorkers().add();
-    const bool started = app::StartEngineThread([run, threadNumber]() mutable {
-        WorkerMain(std::move(run), threadNumber);
+    const bool started = app::StartEngineThread(
+        [run, threadNumber, connections = std::move(connections)]() mutable {
+            WorkerMain(std::move(run), threadNumber, std::move(connections));
         text::ReleaseDigestThreadState();
         LiveWorkers().remove();
     });
@@ -416,8 +424,11 @@ bool PackageRun::start() {
     current_ = std::make_shared<RunState>(list_, host_, settings_, config_, std::move(products));
     current_->resumeFrom(std::move(journal), std::move(resumed));
     CreateFolder(settings.pictureFolder);
+    // None when keep-alive is off or no pool could be made: then a connection per request.
+    const std::shared_ptr<net::ConnectionPool> connections =
+        config_.keepAlive ? net::ConnectionPool::Create() : nullptr;
     for (int threadNumber = 1; threadNumber <= config_.workerCount; ++threadNumber)
-        StartWorker(current_, threadNumber);
+        StartWorker(current_, threadNumber, connections);
     host_.setRunControls(RunControls::Running);
     return true;
 }

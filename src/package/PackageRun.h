@@ -34,6 +34,12 @@ struct RunConfig {
     int workerCount = 5;
     int fetchTimeoutSeconds = 0; // Open API requests; 0 means 90 seconds
     int pictureTimeoutSeconds = 60;
+    // The workers' connections are kept alive between requests, in one pool for the run with
+    // at most 8 connections to one host. Off: every request opens and closes its own
+    // connection and a product's pictures come one after the other.
+    bool keepAlive = true;
+    // A product's pictures fetched at a time by one worker (with keepAlive only).
+    int picturesAtOnce = 4;
 };
 
 class PackageRun {

@@ -4,8 +4,13 @@
 #include "net/Cancellation.h"
 #include "xml/XmlDocument.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace net {
+class ConnectionPool;
+}
 
 namespace package {
 
@@ -63,6 +68,11 @@ struct WorkerContext {
     // The run's count of answers that refused the interface for want of permission; none: not
     // counted.
     AclRefusalCount* aclRefusals = nullptr;
+    // The run's kept connections. None: every request and download opens a connection of its
+    // own, and a product's pictures come one after the other.
+    std::shared_ptr<net::ConnectionPool> connections;
+    // How many of a product's pictures are fetched at a time (with connections only).
+    int picturesAtOnce = 1;
     xml::XmlDocument document;
 };
 

@@ -31,11 +31,13 @@ std::string Sku(const std::string& fid, const std::string& value, const std::str
 
 } // namespace
 
-std::string OfferAnswer(const std::string& offerId, const std::string& host) {
+std::string OfferAnswer(const std::string& offerId, const std::string& host,
+                        const std::string& secureHost) {
     const unsigned long long seed = Seed(offerId);
     const bool gbk = seed % 5 == 3;
     const bool withChildren = seed % 2 == 0;
     const std::string pic = "http://" + host + "/pic/";
+    const std::string mainPic = secureHost.empty() ? pic : "https://" + secureHost + "/pic/";
 
     std::string details =
         "<div style=\"color:red\"><p>宝贝 " + offerId +
@@ -89,8 +91,8 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host) {
         Element("termOfferProcess", "30") +
         Element("isSkuTradeSupported", seed % 3 == 0 ? "True" : "true") +
         Element("details", "<![CDATA[" + details + "]]>") +
-        Element("imageList", Element("originalImageURI", pic + "main-" + offerId + "-1.jpg")) +
-        Element("imageList", Element("originalImageURI", pic + "main-" + offerId + "-2.png"));
+        Element("imageList", Element("originalImageURI", mainPic + "main-" + offerId + "-1.jpg")) +
+        Element("imageList", Element("originalImageURI", mainPic + "main-" + offerId + "-2.png"));
 
     const std::string body = Element(
         "rsp",

@@ -6,9 +6,11 @@
 
 namespace simulator {
 
-// The offer.get answer for `offerId`, with picture addresses on `host` ("127.0.0.1:PORT").
-// Most answers are UTF-8; every fifth one is declared gb2312 and encoded in GBK.
-std::string OfferAnswer(const std::string& offerId, const std::string& host);
+// The offer.get answer for `offerId`, with picture addresses on `host` ("127.0.0.1:PORT"),
+// the main pictures' https:// on `secureHost` when there is one. Most answers are UTF-8; every
+// fifth one is declared gb2312 and encoded in GBK.
+std::string OfferAnswer(const std::string& offerId, const std::string& host,
+                        const std::string& secureHost = {});
 
 // An error answer carrying the gateway's `code` and `msg` under its root.
 std::string ErrorAnswer(const std::string& code, const std::string& message);

@@ -1,6 +1,7 @@
 #include "package/PackageRun.h"
 #include "package/GatewayAnswer.h"
 #include "simulator/Marketplace.h"
+#include "simulator/RoundTripRelay.h"
 #include "support/LoopbackServer.h"
 #include "support/RunTestHost.h"
 #include "support/TempDir.h"
@@ -479,6 +480,42 @@ TEST_F(PackageRunTest, TheHostCanReleaseTheRunAndItselfWhileWorkersHang) {
     host_ = std::make_unique<RunTestHost>();
     EXPECT_TRUE(WaitForPackageWorkers(2s));
     EXPECT_FALSE(std::filesystem::exists(dir_.file("goods.csv")));
+}
+
+TEST_F(PackageRunTest, KeptConnectionsServeTheWholeRunWithAtMostEightToTheHost) {
+    // Counted at a relay in front of the simulator, which is one host for the gateway and
+    // every picture. Slow answers make five workers want twenty connections at a time.
+    server_.server().set_keep_alive_max_count(100000);
+    simulator::MarketplaceOptions options;
+    options.latencyMs = 20;
+    startMarketplace(options);
+    simulator::RoundTripRelay relay(simulator::RelayOptions{0ms, server_.port(), 0});
+    ASSERT_TRUE(relay.start());
+    settings_->update([](RunSettingsValues& values) { values.pictures = {true, false, 3}; });
+    for (const bool keepAlive : {true, false}) {
+        const std::size_t before =
+            marketplace_->gatewayRequests().size() + marketplace_->pictureRequests().size();
+        const int connectionsBefore = relay.connectionsAccepted();
+        addProducts(10);
+        RunConfig c = config();
+        c.gatewayHost = "127.0.0.1:" + std::to_string(relay.port());
+        c.keepAlive = keepAlive;
+        makeRun(c);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(waitForEnd(keepAlive ? 1 : 2));
+        ASSERT_EQ(host_->completion()->rowCount, 10);
+        const int requests = static_cast<int>(marketplace_->gatewayRequests().size() +
+                                              marketplace_->pictureRequests().size() - before);
+        const int connections = relay.connectionsAccepted() - connectionsBefore;
+        if (keepAlive) {
+            EXPECT_GE(requests, 100);
+            // Eight at most, unless the server let an idle one go on a very slow machine.
+            EXPECT_LE(connections, 16);
+            EXPECT_LE(relay.mostOpenAtOnce(), 8);
+        } else {
+            EXPECT_EQ(connections, requests); // a connection per request, as before
+        }
+    }
 }
 
 } // namespace
