@@ -8,8 +8,8 @@
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
-#include "package/RunResume.h"
 #include "net/TrustedCertificates.h"
+#include "package/RunResume.h"
 #include "settings/NetworkSettings.h"
 
 #include <QMetaObject>

@@ -352,12 +352,12 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
 void StartWorker(const std::shared_ptr<RunState>& run, int threadNumber,
                  std::shared_ptr<net::ConnectionPool> connections) {
     LiveWorkers().add();
-    const bool started = app::StartEngineThread(
-        [run, threadNumber, connections = std::move(connections)]() mutable {
+    const bool started =
+        app::StartEngineThread([run, threadNumber, connections = std::move(connections)]() mutable {
             WorkerMain(std::move(run), threadNumber, std::move(connections));
-        text::ReleaseDigestThreadState();
-        LiveWorkers().remove();
-    });
+            text::ReleaseDigestThreadState();
+            LiveWorkers().remove();
+        });
     if (started)
         return;
     LiveWorkers().remove();

@@ -195,8 +195,9 @@ void Marketplace::handleGateway(const httplib::Request& request, httplib::Respon
     else if (options_.failingOffers.count(offerId))
         response.set_content(ErrorAnswer("500_002", "Offer not found"), "text/xml");
     else
-        response.set_content(OfferAnswer(offerId, request.get_header_value("Host"),
-                                          options_.secureHost), "text/xml");
+        response.set_content(
+            OfferAnswer(offerId, request.get_header_value("Host"), options_.secureHost),
+            "text/xml");
 }
 
 void Marketplace::handlePicture(const httplib::Request& request, httplib::Response& response) {
