@@ -12,6 +12,7 @@
 #include "gui/browser/RemotePageView.h"
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QObject>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -39,6 +40,23 @@ bool Holds(QWebEngineView& view, const QString& script) {
         answered = true;
     });
     return QTest::qWaitFor([&answered] { return answered; }, 5000) && holds;
+}
+
+// Whether the view shows a frame of the page: between `top` and `bottom` are both the page's
+// white background and the darker pixels of its text (a view not drawn yet is of one colour).
+// A click reaches the page only once it is drawn.
+bool Drawn(QWebEngineView& view, int top, int bottom) {
+    const QImage image = view.grab().toImage();
+    bool light = false;
+    bool dark = false;
+    for (int y = top; y < bottom && y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            light = light || lightness > 240;
+            dark = dark || lightness < 160;
+        }
+    }
+    return light && dark;
 }
 
 // Clicks the link to `href` in `view` as the user does, scrolling it into sight first.
@@ -252,6 +270,7 @@ private slots:
                                        "window.innerWidth === 400 && window.innerHeight === 300 &&"
                                        " document.elementFromPoint(100, 225).id === 'inside'"),
                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Drawn(view, 200, 250), 10000);
         QDesktopServices::setUrlHandler("tallowmere-test", this, "openedByDesktop");
         opened_.clear();
 
