@@ -33,6 +33,7 @@ Memory MemoryOf(pid_t pid) {
     memory.residentKb = FieldKb(status, "VmRSS");
     memory.peakResidentKb = FieldKb(status, "VmHWM");
     memory.proportionalKb = FieldKb(ProcFile(pid, "smaps_rollup"), "Pss");
+    memory.ownKb = FieldKb(status, "RssAnon") + FieldKb(status, "RssShmem");
     return memory;
 }
 
@@ -44,6 +45,7 @@ TreeMemory MemoryOfTree(pid_t pid) {
         tree.helpers.residentKb += memory.residentKb;
         tree.helpers.peakResidentKb += memory.peakResidentKb;
         tree.helpers.proportionalKb += memory.proportionalKb;
+        tree.helpers.ownKb += memory.ownKb;
         ++tree.helperCount;
     }
     return tree;

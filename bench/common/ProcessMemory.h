@@ -15,6 +15,9 @@ struct Memory {
     // Proportional set size: shared pages divided among the processes sharing them, so the
     // figures of a process tree add up without counting a shared page twice.
     long proportionalKb = 0;
+    // Memory of its own (RssAnon + RssShmem): what is resident but not a page of a file, such
+    // as the code of the browser engine's library, which the kernel reads again when needed.
+    long ownKb = 0;
 };
 
 Memory MemoryOf(pid_t pid);
@@ -25,6 +28,7 @@ struct TreeMemory {
     int helperCount = 0;
     long residentInAllKb() const { return program.residentKb + helpers.residentKb; }
     long proportionalInAllKb() const { return program.proportionalKb + helpers.proportionalKb; }
+    long ownInAllKb() const { return program.ownKb + helpers.ownKb; }
     long peakInAllKb() const { return program.peakResidentKb + helpers.peakResidentKb; }
 };
 

@@ -90,6 +90,7 @@ void PrintMemory(const char* stage) {
     std::printf("%s in all resident MB: %.1f\n", stage, bench::Megabytes(tree.residentInAllKb()));
     std::printf("%s in all proportional MB: %.1f\n", stage,
                 bench::Megabytes(tree.proportionalInAllKb()));
+    std::printf("%s in all own MB: %.1f\n", stage, bench::Megabytes(tree.ownInAllKb()));
     std::string kinds;
     for (pid_t helper : testing_support::DescendantProcesses(::getpid()))
         kinds += (kinds.empty() ? "" : " ") + testing_support::HelperKind(helper);

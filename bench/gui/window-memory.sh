@@ -11,8 +11,10 @@
 # (default 1000; 0 leaves it out) of gui-vs-cli.sh on the same display. The goals are printed
 # beside the figures; a missed goal is printed, not failed. "In all" is the sum of the resident
 # memory of the processes; the proportional figure (shared pages divided among the processes
-# that share them) follows it in parentheses. BUILD_DIR (default build-guibench) is the build
-# folder, BUILD_TYPE (default Release) its build type.
+# that share them) follows it in parentheses, then their own memory (anonymous and shared
+# memory, not the pages of files such as the browser engine's library, which the kernel can drop
+# and read again). BUILD_DIR (default build-guibench) is the build folder, BUILD_TYPE (default
+# Release) its build type.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 products=${1:-1000}
@@ -79,9 +81,10 @@ awk -v dir="$work" 'function figure(run, name,    line, file) {
     }
     function verdict(ok) { return ok ? "goal met" : "GOAL MISSED"; }
     function row(run, stage) {
-        printf "  %-18s program %6.1f MB   in all %6.1f MB (%6.1f)   helper processes: %s\n",
+        printf "  %-18s program %6.1f MB   in all %6.1f MB (%6.1f, own %5.1f)   helper processes: %s\n",
             stage, figure(run, stage " program resident MB"), figure(run, stage " in all resident MB"),
-            figure(run, stage " in all proportional MB"), figure(run, stage " helper processes");
+            figure(run, stage " in all proportional MB"), figure(run, stage " in all own MB"),
+            figure(run, stage " helper processes");
     }
     BEGIN {
         for (i = 1; i <= 2; ++i) {
@@ -102,6 +105,8 @@ awk -v dir="$work" 'function figure(run, name,    line, file) {
             row(run, "later");
             printf "  %-18s 30 s after the collection, %+.1f MB from idle (goal within 30 MB: %s)\n",
                 "", later - idle, verdict(later - idle <= 30);
+            printf "  %-18s of which own memory %+.1f MB (the rest: pages of the engine'"'"'s library)\n",
+                "", figure(run, "later in all own MB") - figure(run, "idle in all own MB");
         }
     }'
 
