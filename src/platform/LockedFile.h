@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -21,9 +22,17 @@ public:
     };
 
     LockedFile() = default;
-    ~LockedFile();
-    LockedFile(LockedFile&& other) noexcept;
-    LockedFile& operator=(LockedFile&& other) noexcept;
+    ~LockedFile() { close(); }
+    LockedFile(LockedFile&& other) noexcept
+        : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
+    LockedFile& operator=(LockedFile&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = std::exchange(other.handle_, kNoHandle);
+            path_ = std::move(other.path_);
+        }
+        return *this;
+    }
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 

@@ -41,29 +41,11 @@ int OpenOrCreate(const std::string& path, bool& created) {
     return fd;
 }
 
-} // namespace
-
-namespace {
 int Fd(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
+
 } // namespace
-
-LockedFile::~LockedFile() {
-    close();
-}
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kNoHandle);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
 
 LockedFile::Opening LockedFile::open(const std::string& path) {
     close();

@@ -22,22 +22,6 @@ HANDLE AsHandle(std::intptr_t handle) {
 
 } // namespace
 
-LockedFile::~LockedFile() {
-    close();
-}
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kNoHandle);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
 LockedFile::Opening LockedFile::open(const std::string& path) {
     close();
     // A link in the file's place is never followed.
