@@ -12,8 +12,8 @@
 // loop drops an aborted transfer at once.
 //
 // The pool lives as long as its last owner: the run and every transfer made with it. Then its
-// thread closes the connections and ends on its own; the thread is counted with the request
-// workers (WaitForFetchThreads), so a program that ends waits for it.
+// thread closes the connections and ends on its own; the thread is counted among the engine's
+// threads, so a program that ends waits for it.
 
 #include <curl/curl.h>
 
