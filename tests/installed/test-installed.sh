@@ -24,6 +24,10 @@ points=$source/tests/installed/click-points.txt
 
 scratch=$(mktemp -d /tmp/tallowmere-installed.XXXXXX)
 chmod 755 "$scratch"
+# The sample list where every user can read it: the sources may be in a folder of root's alone.
+list=$scratch/products.txt
+cp "$source/resources/demo/products.txt" "$list"
+chmod 644 "$list"
 pids=()
 installed_here=0
 cleanup() {
@@ -226,7 +230,7 @@ check_versions() { # BIN
 check_cli_run() { # USER BIN
     local home=$scratch/$1
     as_user "$1" mkdir -p "$home/out"
-    as_user "$1" "$2/tallowmere-cli" package --list "$source/resources/demo/products.txt" \
+    as_user "$1" "$2/tallowmere-cli" package --list "$list" \
         --out "$home/out/goods.csv" >"$scratch/cli-$1.log" 2>&1 ||
         { cat "$scratch/cli-$1.log" >&2; fail "the package run of tallowmere-cli as $1"; }
     [[ -s $home/out/goods.csv && -d $home/out/goods ]] || fail "no package of tallowmere-cli"
@@ -322,7 +326,7 @@ pass "nothing written beside the program; its stale options file never read"
 # A second user: its own options (a preset service that does not answer) and nothing of ann's.
 prepare_user bob
 write_options "$scratch/bob/.config/tallowmere/options.ini" "file:///nonexistent"
-if as_user bob "$bin/tallowmere-cli" package --list "$source/resources/demo/products.txt" \
+if as_user bob "$bin/tallowmere-cli" package --list "$list" \
     --out "$scratch/bob/goods.csv" >/dev/null 2>&1; then
     fail "bob's run used options other than bob's"
 fi
@@ -336,11 +340,11 @@ if [[ $(id -u) -eq 0 ]]; then
     uid_carl=$next_uid
     message=$(env -i HOME="$scratch/locked/carl" PATH=/usr/bin:/bin LANG=C.UTF-8 \
         setpriv --reuid="$uid_carl" --regid="$uid_carl" --clear-groups -- \
-        "$bin/tallowmere-cli" export-excel --list "$source/resources/demo/products.txt" \
+        "$bin/tallowmere-cli" export-excel --list "$list" \
         --out /dev/null 2>&1 >/dev/null) || true
 else
     message=$(env -i HOME="$scratch/locked/carl" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-        "$bin/tallowmere-cli" export-excel --list "$source/resources/demo/products.txt" \
+        "$bin/tallowmere-cli" export-excel --list "$list" \
         --out /dev/null 2>&1 >/dev/null) || true
 fi
 [[ $message == *"无法写入文件夹：$scratch/locked/carl/.config/tallowmere"* ]] ||
@@ -390,7 +394,7 @@ check_window dora /usr/bin
 # Root runs the installed program too: its files go to root's folders, never into /usr/bin.
 prepare_user admin
 env -i HOME="$scratch/admin" PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/tallowmere-cli \
-    package --list "$source/resources/demo/products.txt" --out "$scratch/admin/goods.csv" \
+    package --list "$list" --out "$scratch/admin/goods.csv" \
     >/dev/null 2>&1 || fail "root's package run"
 [[ ! -e /usr/bin/options ]] || fail "root wrote beside /usr/bin/tallowmere-cli"
 pass "root keeps its files in its own folders"
