@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures the project in DIR with Ninja and builds it.
+# build.sh DIR [cmake options...] [-- TARGET...]: configures the project in DIR with Ninja and
+# builds it, or only the given targets.
 # Every call configures again with its own options (cheap when nothing changed), so options
 # given later take effect. A folder configured with another C++ compiler than this call wants
 # (CXX, or -DCMAKE_CXX_COMPILER=..., or CMake's default c++) is wiped and configured anew.
@@ -7,6 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
+# The cmake options, then the targets after "--".
+options=()
+targets=()
+while (($#)); do
+    if [[ $1 == -- ]]; then
+        shift
+        targets=("$@")
+        break
+    fi
+    options+=("$1")
+    shift
+done
+set -- "${options[@]}"
 
 # The compiler this call wants, as a full path.
 wanted=${CXX:-c++}
@@ -34,8 +48,14 @@ if [[ -f "$cache" && -n "$wanted_path" ]]; then
     fi
 fi
 
-# A compiler cache, where one is installed, makes rebuilding a fresh folder cheap.
+# A compiler cache, where one is installed, makes rebuilding a fresh folder cheap, also in
+# another clone: paths are taken relative to the sources, and the build folder is not hashed.
 launcher=()
-command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+fi
 cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -- -j"$(nproc)"
+target_arguments=()
+((${#targets[@]})) && target_arguments=(--target "${targets[@]}")
+cmake --build "$dir" "${target_arguments[@]}" -- -j"$(nproc)"

@@ -35,7 +35,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Tests labelled 'threads' under ThreadSanitizer"
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=thread \
-    -DTALLOWMERE_BUILD_GUI=OFF
+    -DTALLOWMERE_BUILD_GUI=OFF -- tallowmere_threads_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --timeout "$timeout" -j"$jobs" -L threads \
     --no-tests=ignore |
