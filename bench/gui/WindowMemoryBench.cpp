@@ -24,7 +24,7 @@
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
 #include "gui/browser/BrowserProfile.h"
-#include "gui/browser/HiddenPageView.h"
+#include "gui/browser/PageLoaderProcess.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/TrayIcon.h"
@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         gui::MainWindow window(bench::ProgramContextIn(programDirectory));
+        window.collectPage()->pageLoader()->setProgram(TALLOWMERE_PAGE_LOADER);
         auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
         new gui::PackageRunHost(window);
         FirstPaint firstPaint;

@@ -6,15 +6,15 @@
 # For two starts, one with the default settings and one whose news page is a page of the
 # simulator, window_memory_bench prints the time from the start of the process to the visible
 # main window and the resident memory of the program and of the program with all its child
-# processes (the browser engine's helpers): idle, right after a shop collection through the
-# hidden page loader, and 30 seconds after it. Then the package run of PRODUCTS products
-# (default 1000; 0 leaves it out) of gui-vs-cli.sh on the same display. The goals are printed
-# beside the figures; a missed goal is printed, not failed. "In all" is the sum of the resident
-# memory of the processes; the proportional figure (shared pages divided among the processes
-# that share them) follows it in parentheses, then their own memory (anonymous and shared
-# memory, not the pages of files such as the browser engine's library, which the kernel can drop
-# and read again). BUILD_DIR (default build-guibench) is the build folder, BUILD_TYPE (default
-# Release) its build type.
+# processes (the page loader and the browser engine's helpers): idle, right after a shop
+# collection through the hidden page loader, and 30 seconds after it. Then the package run of
+# PRODUCTS products (default 1000; 0 leaves it out) of gui-vs-cli.sh on the same display. The
+# goals are printed beside the figures; a missed goal is printed, not failed. "In all" is the
+# sum of the resident memory of the processes; the proportional figure (shared pages divided
+# among the processes that share them) follows it in parentheses, then their own memory
+# (anonymous and shared memory, not the pages of files such as the browser engine's library,
+# which the kernel can drop and read again). BUILD_DIR (default build-guibench) is the build
+# folder, BUILD_TYPE (default Release) its build type.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 products=${1:-1000}
@@ -23,7 +23,7 @@ build=${BUILD_DIR:-build-guibench}
 command -v Xvfb >/dev/null || { echo "needs Xvfb (package xvfb)" >&2; exit 1; }
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DTALLOWMERE_BUILD_BENCHMARKS=ON \
     -DTALLOWMERE_BUILD_GUI=ON >/dev/null
-cmake --build "$build" --target tallowmere-simulator window_memory_bench -- -j2 >/dev/null
+cmake --build "$build" --target tallowmere-simulator tallowmere-page-loader window_memory_bench -- -j2 >/dev/null
 
 work=$(mktemp -d)
 xvfb_pid=

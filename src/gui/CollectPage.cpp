@@ -4,7 +4,7 @@
 #include "gui/OperationLogView.h"
 #include "gui/ProductListPanel.h"
 #include "gui/QtText.h"
-#include "gui/browser/HiddenPageView.h"
+#include "gui/browser/PageLoaderProcess.h"
 #include "gui/dialogs/MessageBox.h"
 
 #include <QFrame>
@@ -61,7 +61,7 @@ void CollectPage::buildAddressRow() {
     loginButton->setObjectName("按钮3");
     loginButton->setToolTip("登陆阿里巴巴");
     loginButton->setGeometry(660, 2, 32, 30);
-    pageLoader_ = new HiddenPageView(this); // 超文本浏览框3 at its place
+    pageLoader_ = new PageLoaderProcess(this); // 超文本浏览框3 at its place
     connect(addButton_, &QPushButton::clicked, this, &CollectPage::addToListClicked);
     connect(loginButton, &QPushButton::clicked, this, &CollectPage::loginClicked);
 }

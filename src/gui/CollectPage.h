@@ -22,7 +22,7 @@ class QTabWidget;
 namespace gui {
 
 class AddressBox;
-class HiddenPageView;
+class PageLoaderProcess;
 class OperationLogView;
 class ProductListPanel;
 
@@ -35,7 +35,7 @@ public:
     QLabel* addressLabel() const { return addressLabel_; }
     ProductListPanel* listPanel() const { return listPanel_; }
     OperationLogView* log() const { return log_; }
-    HiddenPageView* pageLoader() const { return pageLoader_; }
+    PageLoaderProcess* pageLoader() const { return pageLoader_; }
 
     // The address box's text (GBK), as typed.
     std::string addressText() const;
@@ -92,7 +92,7 @@ private:
     QPushButton* addButton_ = nullptr;
     QLineEdit* savePathBox_ = nullptr;
     QPushButton* changeButton_ = nullptr;
-    HiddenPageView* pageLoader_ = nullptr;
+    PageLoaderProcess* pageLoader_ = nullptr;
     ProductListPanel* listPanel_ = nullptr;
     QTabWidget* logTabs_ = nullptr;
     OperationLogView* log_ = nullptr;

@@ -11,7 +11,7 @@
 #include "gui/QtTranslations.h"
 #include "gui/Startup.h"
 #include "gui/browser/BrowserProfile.h"
-#include "gui/browser/HiddenPageView.h"
+#include "gui/browser/PageLoaderProcess.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "net/NetworkSession.h"
 

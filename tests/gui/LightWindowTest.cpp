@@ -1,8 +1,9 @@
 // The window starts light: with the default settings no browser profile exists and no browser
-// helper process runs after start-up, with every page looked at, and after a package run. The
-// login window (one, modal, even after a double click on 登陆) and a collection through the hidden
-// page loader bring the browser engine up; the collection's end gives the loader's page back,
-// its page process ends, and the profile stays.
+// helper process runs after start-up, with every page looked at, and after a package run. A
+// collection through the hidden page loader runs it in a process of its own, which ends with
+// the collection and takes every browser process along; the window's process never starts the
+// browser engine for it. The login window (one, modal, even after a double click on 登陆) brings
+// the browser engine up in the window's process.
 //
 // One window for the whole program, in this order: the browser engine, once started, stays.
 
@@ -13,8 +14,8 @@
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
 #include "gui/browser/BrowserProfile.h"
-#include "gui/browser/HiddenPageView.h"
 #include "gui/browser/LoginBrowserWindow.h"
+#include "gui/browser/PageLoaderProcess.h"
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
 #include "support/LoopbackServer.h"
@@ -26,8 +27,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
-#include <QWebEnginePage>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -72,6 +73,7 @@ private slots:
         QVERIFY(startup.run());
         // As the program does: the hidden page loader with waiting cycles of a tenth of a
         // second.
+        window_->collectPage()->pageLoader()->setProgram(TALLOWMERE_PAGE_LOADER);
         collection_ = new gui::CollectionHost(*window_, window_->collectPage()->pageLoader(),
                                               collect::BrowserWait{20, 5, 1, 16});
         runs_ = new gui::PackageRunHost(*window_);
@@ -106,6 +108,31 @@ private slots:
         QCOMPARE(Helpers().size(), std::size_t(0));
     }
 
+    void collectionRunsItsLoaderAndEndsIt() {
+        gui::PageLoaderProcess* loader = window_->collectPage()->pageLoader();
+        QCOMPARE(loader->processId(), qint64(0));
+        // The loader and its browser processes, seen while the collection runs.
+        std::vector<pid_t> seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (pid_t process : Helpers())
+                if (std::find(seen.begin(), seen.end(), process) == seen.end())
+                    seen.push_back(process);
+        });
+        watch.start(10);
+        window_->switchMode(4); // 店铺采集
+        window_->collectPage()->addressBox()->setText(QString::fromStdString(server_.url("/")));
+        QTest::mouseClick(control<QPushButton>("添加到列表"), Qt::LeftButton);
+        watch.stop();
+        QCOMPARE(window_->productList().count(), std::size_t(7));
+
+        QVERIFY(seen.size() > 1); // the loader and at least one browser process
+        QCOMPARE(loader->processId(), qint64(0));
+        for (pid_t process : seen)
+            QTRY_VERIFY_WITH_TIMEOUT(!testing_support::ProcessRuns(process), 10000);
+        QVERIFY(!gui::SharedBrowserProfileExists());
+    }
+
     void loginButtonOpensOneModalLoginWindowEvenOnADoubleClick() {
         auto* login = control<QPushButton>("按钮3");
         QVERIFY(login);
@@ -138,29 +165,6 @@ private slots:
         watch.stop();
         QCOMPARE(opened, 1);
         QVERIFY(modal);
-        QVERIFY(gui::SharedBrowserProfileExists());
-    }
-
-    void collectionBringsItsPageUpAndGivesItBack() {
-        gui::HiddenPageView* loader = window_->collectPage()->pageLoader();
-        QVERIFY(loader->page() == nullptr);
-        // The page process of the loader's page, seen while the collection runs.
-        pid_t pageProcess = 0;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (loader->page() && loader->page()->renderProcessPid() > 0)
-                pageProcess = static_cast<pid_t>(loader->page()->renderProcessPid());
-        });
-        watch.start(10);
-        window_->switchMode(4); // 店铺采集
-        window_->collectPage()->addressBox()->setText(QString::fromStdString(server_.url("/")));
-        QTest::mouseClick(control<QPushButton>("添加到列表"), Qt::LeftButton);
-        watch.stop();
-        QCOMPARE(window_->productList().count(), std::size_t(7));
-
-        QVERIFY(pageProcess > 0);
-        QVERIFY(loader->page() == nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(!testing_support::ProcessRuns(pageProcess), 10000);
         QVERIFY(gui::SharedBrowserProfileExists());
     }
 

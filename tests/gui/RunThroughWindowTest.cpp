@@ -10,7 +10,7 @@
 #include "gui/OperationLogView.h"
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
-#include "gui/browser/HiddenPageView.h"
+#include "gui/browser/PageLoaderProcess.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "simulator/MarketPages.h"
 #include "support/LoopbackServer.h"
@@ -63,11 +63,13 @@ private:
         gui::Startup startup(*window_, {0, false});
         QVERIFY(startup.run());
         // With the hidden page loader, waiting cycles of a tenth of a second.
-        if (withBrowser)
+        if (withBrowser) {
+            window_->collectPage()->pageLoader()->setProgram(TALLOWMERE_PAGE_LOADER);
             new gui::CollectionHost(*window_, window_->collectPage()->pageLoader(),
                                     collect::BrowserWait{50, 2, 1, 16});
-        else
+        } else {
             new gui::CollectionHost(*window_);
+        }
         runs_ = new gui::PackageRunHost(*window_);
     }
     std::string ini() const { return folder_.file("options/options.ini"); }

@@ -376,6 +376,12 @@ installed_here=1
 dpkg_install
 echo "Installed with dpkg -i in $((($(date +%s%N) - before) / 1000000)) ms"
 check_versions /usr/bin
+# The window's page loader, off the search path; at the end of its input it ends.
+loader=/usr/libexec/tallowmere/tallowmere-page-loader
+[[ -x $loader ]] || fail "no page loader at $loader"
+QT_QPA_PLATFORM=offscreen timeout 20 "$loader" </dev/null >/dev/null 2>&1 ||
+    fail "the installed page loader did not end at the end of its input"
+pass "the page loader is installed in /usr/libexec/tallowmere and runs"
 
 prepare_user dora
 check_cli_run dora /usr/bin
@@ -402,4 +408,5 @@ pass "root keeps its files in its own folders"
 dpkg -r tallowmere >/dev/null
 installed_here=0
 [[ ! -e /usr/bin/tallowmere ]] || fail "dpkg -r left /usr/bin/tallowmere"
+[[ ! -e $loader ]] || fail "dpkg -r left $loader"
 pass "removed again"

@@ -59,8 +59,10 @@ std::string HelperKind(pid_t pid) {
     const std::string arguments((std::istreambuf_iterator<char>(command)),
                                 std::istreambuf_iterator<char>());
     const std::size_t type = arguments.find("--type=");
-    if (type == std::string::npos)
-        return "?";
+    if (type == std::string::npos) {
+        const std::string program = arguments.substr(0, arguments.find('\0'));
+        return program.ends_with("tallowmere-page-loader") ? "page-loader" : "?";
+    }
     const std::string kind = arguments.substr(type + 7, arguments.find('\0', type) - type - 7);
     // A page process is forked from the zygote and keeps its command line.
     char state = 0;

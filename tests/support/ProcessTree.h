@@ -12,7 +12,8 @@ namespace testing_support {
 std::vector<pid_t> DescendantProcesses(pid_t pid);
 
 // The helper kind of a browser engine process: what it names on its command line ("zygote",
-// "utility", ...), "renderer" for a page process forked from the zygote, "?" for none.
+// "utility", ...), "renderer" for a page process forked from the zygote, "page-loader" for the
+// window's page loader, "?" for any other.
 std::string HelperKind(pid_t pid);
 
 // Whether process `pid` still runs (a zombie does not).

@@ -1,5 +1,7 @@
 #include "gui/browser/CookieBridge.h"
 
+#include "gui/browser/CookieIdentity.h"
+
 #include <QDateTime>
 #include <QNetworkCookie>
 #include <QUrl>
@@ -8,19 +10,6 @@
 #include <vector>
 
 namespace gui {
-namespace {
-
-std::string KeyOf(const net::StoredCookie& cookie) {
-    return (cookie.includeSubdomains ? "." : "") + cookie.domain + '\t' + cookie.path + '\t' +
-           cookie.name;
-}
-
-bool Same(const net::StoredCookie& a, const net::StoredCookie& b) {
-    return a.value == b.value && a.expires == b.expires && a.secure == b.secure &&
-           a.httpOnly == b.httpOnly;
-}
-
-} // namespace
 
 CookieBridge::CookieBridge(QWebEngineCookieStore* browserCookies, net::CookieStore& engineCookies,
                            QObject* parent)
@@ -85,15 +74,15 @@ void CookieBridge::browserAdded(const QNetworkCookie& cookie) {
     // A cookie the engine cannot hold stays the browser's own; it is not agreed on, so a later
     // copy from the engine leaves it alone.
     if (engine_.putCookie(stored))
-        agreed_[KeyOf(stored)] = stored;
+        agreed_[CookieKey(stored)] = stored;
 }
 
 void CookieBridge::browserRemoved(const QNetworkCookie& cookie) {
     net::StoredCookie stored = FromBrowser(cookie);
-    const auto agreed = agreed_.find(KeyOf(stored));
+    const auto agreed = agreed_.find(CookieKey(stored));
     // A removal of an older version (the browser replacing a cookie the engine sent) is not
     // passed on: the newer version stays on both sides.
-    if (agreed == agreed_.end() || !Same(agreed->second, stored))
+    if (agreed == agreed_.end() || !SameCookieData(agreed->second, stored))
         return;
     agreed_.erase(agreed);
     stored.expires = 1; // an expiry in the past removes it
@@ -104,10 +93,10 @@ void CookieBridge::copyEngineChanges() {
     copyQueued_->store(false);
     std::map<std::string, net::StoredCookie> current;
     for (net::StoredCookie& cookie : engine_.list())
-        current.emplace(KeyOf(cookie), std::move(cookie));
+        current.emplace(CookieKey(cookie), std::move(cookie));
     for (const auto& [key, cookie] : current) {
         const auto agreed = agreed_.find(key);
-        if (agreed != agreed_.end() && Same(agreed->second, cookie))
+        if (agreed != agreed_.end() && SameCookieData(agreed->second, cookie))
             continue;
         agreed_[key] = cookie;
         browser_->setCookie(ToBrowser(cookie), OriginOf(cookie));

@@ -38,10 +38,7 @@ struct PendingAnswer {
 } // namespace
 
 HiddenPageView::HiddenPageView(QWidget* parent, QWebEngineProfile* profile)
-    : QWidget(parent), givenProfile_(profile) {
-    setObjectName(QStringLiteral("超文本浏览框3"));
-    setGeometry(667, 45, 16, 24);
-}
+    : QWidget(parent), givenProfile_(profile) {}
 
 void HiddenPageView::newPage() {
     page_ = new QWebEnginePage(givenProfile_ ? givenProfile_ : SharedBrowserProfile(), this);

@@ -1,6 +1,7 @@
 #pragma once
-// 超文本浏览框3: the tiny browser on page 采集 (16 × 24) that loads listing pages with the
-// user's login, for the collector's browser page fetch.
+// The page that loads listing pages with the user's login, for the collector's browser page
+// fetch. The window's 超文本浏览框3 (PageLoaderProcess) runs it in the page loader's process of
+// its own; the tests and the benchmarks may run it in theirs.
 //
 // It answers the collector's questions about the current load and hands over the loaded
 // document in the forms the listing patterns read (PageSerialisation.h). A load that failed,
@@ -10,12 +11,12 @@
 //
 // The page is loaded and read, never drawn: it is not attached to a view, so the browser engine
 // spends nothing on laying out a listing in 16 pixels (for a page of 5 MB that took longer than
-// loading it). The widget only holds the place. The page, and with it the browser engine, is
-// made at the first load, not before; release() gives it back at the end of a collection, so
-// its page process ends (the profile, and so the login, stays). A navigation reuses the page
-// only when its last load is over and its page process answered; otherwise the page is stopped
-// and freed at once and a new one takes its place, so no report of an earlier load (still
-// running, hung or crashed) is taken for the current one.
+// loading it). The page, and with it the browser engine, is made at the first load, not before;
+// release() gives it back at the end of a collection, so its page process ends (the profile,
+// and so the login, stays). A navigation reuses the page only when its last load is over and
+// its page process answered; otherwise the page is stopped and freed at once and a new one
+// takes its place, so no report of an earlier load (still running, hung or crashed) is taken
+// for the current one.
 
 #include "collect/CollectHost.h"
 
