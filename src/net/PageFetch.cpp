@@ -39,13 +39,24 @@ FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int>
     if (request.url.compare(0, 7, "http://") != 0 && request.url.compare(0, 8, "https://") != 0)
         request.url.insert(0, "http://");
 
+    const Clock::duration limit = PageFetchTimeout(timeoutSeconds);
+    const auto timedOut = [] {
+        FetchResult result;
+        result.timedOut = true;
+        result.body = PageFetchTimeoutText();
+        return result;
+    };
+    // No time at all: the fetch times out at once, and sends nothing whose answer nobody takes
+    // (a fast answer would otherwise win or lose by how the threads happen to run).
+    if (limit == Clock::duration::zero())
+        return cancellation != nullptr && cancellation->cancelled() ? FetchResult{} : timedOut();
+
     auto file = std::make_shared<ExchangeFile>(request);
     const Cancellation::Registration registration =
         OnCancel(cancellation, [file] { file->abandon(); });
     if (file->abandoned() || !StartFetchThread(file, PageRequestWorker))
         return {};
 
-    const Clock::duration limit = PageFetchTimeout(timeoutSeconds);
     const Clock::time_point start = Clock::now();
     for (;;) {
         Clock::duration remaining = std::max(limit - (Clock::now() - start), Clock::duration(0));
@@ -65,10 +76,7 @@ FetchResult PageFetch(FetchRequest& request, EventPump* pump, std::optional<int>
             break;
         if (late) {
             file->abandon();
-            FetchResult timedOut;
-            timedOut.timedOut = true;
-            timedOut.body = PageFetchTimeoutText();
-            return timedOut;
+            return timedOut();
         }
     }
     if (file->stage() != ExchangeFile::Stage::Final)
