@@ -138,6 +138,8 @@ TEST_F(FetchRunnerTest, PageFetchWithZeroTimesOutAtOnce) {
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.body, net::PageFetchTimeoutText());
+    // Nothing is sent whose answer nobody would take.
+    EXPECT_EQ(peer.connections(), 0);
 }
 
 TEST_F(FetchRunnerTest, PageFetchKeepsTheWindowAliveWhileItWaits) {
