@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libxlsxwriter-dev python3-openpyxl fonts-wqy-microhei
     qt6-translations-l10n xvfb xauth trayer xdotool procps
     dpkg-dev lintian desktop-file-utils appstream g++-mingw-w64-x86-64-posix
+    libz-mingw-w64-dev wine64 googletest
 )
 
 # One query for all of them; a package dpkg does not know is missing too. No version is pinned:

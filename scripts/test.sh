@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the plain build (benchmarks are built too, so they
 # keep compiling); from that build the Debian package, its lints and the installed program's
-# test, and the Windows compile check of the engine and tallowmere-cli; the same tests under
+# test, and the Windows build (mingw-w64) of tallowmere-cli and the engine's tests run under
+# Wine against the simulator; the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the package-run tests under ThreadSanitizer,
 # and a short fuzzing run over the seed corpora.
 set -euo pipefail
@@ -24,8 +25,9 @@ deb=$(scripts/package.sh build)
 scripts/lint-package.sh "$deb"
 tests/installed/test-installed.sh "$deb"
 
-echo "== The engine and tallowmere-cli compiled for Windows (mingw-w64, no link)"
-scripts/windows-check.sh build
+echo "== Windows: tallowmere-cli.exe and the engine's tests cross-built, run under Wine"
+scripts/windows-build.sh build-windows
+scripts/windows-test.sh build-windows build | tee -a "$summary"
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=address

@@ -10,6 +10,7 @@
 #include "app/Version.h"
 #include "cli/CliCommands.h"
 #include "net/NetworkSession.h"
+#include "platform/ProgramStart.h"
 #include "text/Gbk.h"
 
 #include <cstdio>
@@ -48,7 +49,7 @@ constexpr const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = platform::StartProgram(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;

@@ -1,8 +1,6 @@
 #include "text/Digest.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include "platform/Crypto.h"
 
 namespace text {
 
@@ -18,21 +16,13 @@ std::string HexLower(const unsigned char* bytes, std::size_t size) {
 }
 
 std::string HmacSha1Hex(std::string_view key, std::string_view message) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest,
-              &length))
-        return {};
-    return HexLower(digest, length);
+    const auto digest = platform::HmacSha1(key, message);
+    return digest ? HexLower(digest->data(), digest->size()) : std::string();
 }
 
 std::string Md5Hex(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr))
-        return {};
-    return HexLower(digest, length);
+    const auto digest = platform::Md5(text);
+    return digest ? HexLower(digest->data(), digest->size()) : std::string();
 }
 
 std::string Md5Hex16(std::string_view text) {
@@ -52,7 +42,7 @@ std::string PercentEncodeText(std::string_view text) {
 }
 
 void ReleaseDigestThreadState() {
-    OPENSSL_thread_stop();
+    platform::ReleaseCryptoThreadState();
 }
 
 } // namespace text

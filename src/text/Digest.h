@@ -1,5 +1,5 @@
 #pragma once
-// Digests and byte encodings over GBK texts, on OpenSSL's libcrypto.
+// Digests and byte encodings over GBK texts, on the system's cryptography (platform/Crypto.h).
 
 #include <string>
 #include <string_view>

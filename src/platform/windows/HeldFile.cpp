@@ -1,12 +1,17 @@
 // Held files on Windows: made with CreateFileW (CREATE_NEW), held by a lock on one byte far
 // beyond any real end of file (so that a library writing the file by name is never hindered by
-// it), put in place through the open handle itself, so no other writer can come between.
+// it), put in place by a rename through a handle on the same file.
 //
-// Files in the user's profile folders inherit an access list for the user (and the system's
-// administrators) alone, so "this user alone" needs no change of permissions.
+// The holding handle asks for no DELETE access: the C library's fopen shares reading and writing
+// but not deleting, so a library could not open the file by name while we held it with DELETE.
+// Renaming and removing go through a second handle, opened for that step alone.
+//
+// A file for the user alone gets an access list of its own for the current user only, wherever
+// it lives: a folder outside the user's profile (a portable install) may let others in.
 
 #include "platform/HeldFile.h"
 
+#include "platform/windows/OwnerOnly.h"
 #include "platform/windows/WideText.h"
 
 #include <random>
@@ -41,14 +46,32 @@ std::string RandomName() {
     return name;
 }
 
+// The file of `held` opened anew by `path` for deleting or renaming it; INVALID_HANDLE_VALUE when
+// the name no longer leads to that file.
+HANDLE OpenForDelete(HANDLE held, const std::string& path) {
+    const HANDLE file =
+        CreateFileW(windows::WidePath(path).c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (GetFileInformationByHandle(held, &a) && GetFileInformationByHandle(file, &b) &&
+        a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+        a.nFileIndexLow == b.nFileIndexLow)
+        return file;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+}
+
 } // namespace
 
 HeldFile::HeldFile(const std::string& prefix) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string name = prefix + RandomName();
         const HANDLE file =
-            CreateFileW(windows::WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                        kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CreateFileW(windows::WidePath(name).c_str(),
+                        GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC, kShareAll, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS)
                 continue;
@@ -85,8 +108,13 @@ bool HeldFile::write(std::string_view bytes) {
     return true;
 }
 
-bool HeldFile::replace(const std::string& target, bool /*ownerOnly*/) {
+bool HeldFile::replace(const std::string& target, bool ownerOnly) {
     if (!valid() || !FlushFileBuffers(AsHandle(handle_)))
+        return false;
+    if (ownerOnly && !windows::RestrictToCurrentUser(AsHandle(handle_)))
+        return false;
+    const HANDLE file = OpenForDelete(AsHandle(handle_), path_);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
     const std::wstring name = windows::WidePath(target);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
@@ -96,16 +124,22 @@ bool HeldFile::replace(const std::string& target, bool /*ownerOnly*/) {
     rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::copy(name.begin(), name.end(), rename->FileName);
     rename->FileName[name.size()] = L'\0';
-    return SetFileInformationByHandle(AsHandle(handle_), FileRenameInfo, rename,
-                                      static_cast<DWORD>(buffer.size())) != 0;
+    const bool renamed = SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                                    static_cast<DWORD>(buffer.size())) != 0;
+    CloseHandle(file);
+    return renamed;
 }
 
 void HeldFile::remove() {
     if (!valid())
         return;
+    const HANDLE file = OpenForDelete(AsHandle(handle_), path_);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
     FILE_DISPOSITION_INFO dispose{};
     dispose.DeleteFile = TRUE;
-    SetFileInformationByHandle(AsHandle(handle_), FileDispositionInfo, &dispose, sizeof dispose);
+    SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+    CloseHandle(file);
 }
 
 void RemoveUnheldFiles(const std::string& folder, const std::string& nameStart) {

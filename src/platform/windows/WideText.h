@@ -11,4 +11,7 @@ std::wstring WidePath(const std::string& utf8);
 // The UTF-8 form of a UTF-16 path, "\" turned into "/".
 std::string Utf8Path(const std::wstring& wide);
 
+// The UTF-8 form of a UTF-16 text, unchanged otherwise.
+std::string Utf8Text(const std::wstring& wide);
+
 } // namespace platform::windows
