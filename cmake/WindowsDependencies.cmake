@@ -4,6 +4,7 @@
 enable_language(RC)
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 find_package(CURL REQUIRED CONFIG)
 find_package(pugixml REQUIRED CONFIG)

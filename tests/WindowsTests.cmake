@@ -3,7 +3,8 @@
 #   net, collect, package, cli, simulator tests: the marketplace simulator and the loopback TLS
 #     servers (OpenSSL, not built for Windows), child processes started with fork;
 #   app tests other than the file writer's, FileWriteTest: flock, fork, rlimits, signals;
-#   XmlHostileInputTest: mmap guard pages; settings OptionsTest: POSIX modes and chmod.
+#   XmlHostileInputTest: mmap guard pages; settings OptionsTest: POSIX modes and chmod;
+#   GbkTest, XmlConcurrencyTest: compare with glibc's iconv.
 add_library(tallowmere_test_support STATIC support/TempDir.cpp)
 target_link_libraries(tallowmere_test_support PUBLIC tallowmere_engine GTest::gtest)
 target_include_directories(tallowmere_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
@@ -30,14 +31,13 @@ function(tallowmere_add_windows_test name)
 endfunction()
 
 set(here ${CMAKE_CURRENT_SOURCE_DIR})
-tallowmere_add_windows_test(text_tests ${here}/text/DigestTest.cpp ${here}/text/GbkTest.cpp
-    ${here}/text/TextOpsTest.cpp)
+tallowmere_add_windows_test(text_tests ${here}/text/DigestTest.cpp ${here}/text/TextOpsTest.cpp)
 tallowmere_add_windows_test(rules_tests ${here}/rules/PriceRuleTest.cpp
     ${here}/rules/RulesOptionsTest.cpp ${here}/rules/TitleRulesTest.cpp)
 tallowmere_add_windows_test(xml_tests ${here}/xml/CdataSectionsTest.cpp
     ${here}/xml/OfferAnswerTest.cpp ${here}/xml/XmlDocumentLoadTest.cpp
     ${here}/xml/XmlDocumentPathTest.cpp ${here}/xml/XmlEncodingTest.cpp
-    ${here}/xml/XmlPathTest.cpp ${here}/xml/XmlConcurrencyTest.cpp)
+    ${here}/xml/XmlPathTest.cpp)
 target_compile_definitions(xml_tests PRIVATE XML_TEST_DATA="${sources}/tests/xml/data")
 tallowmere_add_windows_test(settings_tests ${here}/settings/IniFileTest.cpp
     ${here}/settings/SavePathTest.cpp)

@@ -158,12 +158,14 @@ TEST(FileWriteWindows, PathsLongerThan260Characters) {
     while (folder.wstring().size() < 300)
         folder /= std::string(50, 'f');
     std::error_code error;
-    std::filesystem::create_directories(L"\\\\?\\" + folder.wstring(), error);
+    std::filesystem::create_directories(std::filesystem::path(L"\\\\?\\" + folder.wstring()),
+                                        error);
     ASSERT_FALSE(error) << error.message();
     const std::string path = (folder / "list.txt").string();
     ASSERT_GT(path.size(), 260u);
     EXPECT_TRUE(app::WriteFileAtomically(path, "long"));
-    std::ifstream file(L"\\\\?\\" + (folder / "list.txt").wstring(), std::ios::binary);
+    std::ifstream file(std::filesystem::path(L"\\\\?\\" + (folder / "list.txt").wstring()),
+                       std::ios::binary);
     std::string bytes;
     std::getline(file, bytes);
     EXPECT_EQ(bytes, "long");

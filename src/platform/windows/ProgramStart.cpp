@@ -2,6 +2,7 @@
 
 #include "platform/windows/WideText.h"
 
+#include <clocale>
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
@@ -10,6 +11,9 @@ namespace platform {
 
 std::vector<std::string> StartProgram(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);
+    // Narrow texts are UTF-8 in the C library too: std::filesystem converts the engine's paths
+    // to the system's wide ones through it.
+    std::setlocale(LC_CTYPE, ".UTF-8");
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide)
