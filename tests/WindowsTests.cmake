@@ -17,8 +17,8 @@ if(CMAKE_HOST_UNIX)
 endif()
 add_custom_target(tallowmere_windows_tests)
 
-# tallowmere_add_windows_test(NAME sources...): one test program, its cases found by running it
-# under Wine when CTest starts.
+# tallowmere_add_windows_test(NAME sources...): one test program, one CTest test that runs all of
+# its cases in one start of Wine (a start of Wine for each case would take minutes).
 function(tallowmere_add_windows_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE tallowmere_engine tallowmere_program
@@ -26,8 +26,8 @@ function(tallowmere_add_windows_test name)
     target_compile_definitions(${name} PRIVATE
         TALLOWMERE_TEST_DATA="${sources}/tests/data")
     add_dependencies(tallowmere_windows_tests ${name})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS windows TIMEOUT ${TALLOWMERE_TEST_TIMEOUT})
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS windows TIMEOUT ${TALLOWMERE_TEST_TIMEOUT})
 endfunction()
 
 set(here ${CMAKE_CURRENT_SOURCE_DIR})

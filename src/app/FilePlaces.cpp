@@ -1,4 +1,5 @@
 #include "app/FilePlaces.h"
+#include "platform/Utf8Path.h"
 
 #include "app/ProgramPaths.h"
 #include "platform/Folders.h"
@@ -13,18 +14,18 @@ namespace {
 // The folder itself when it exists, else its nearest parent that does: the folder a new file
 // there would be created in.
 std::string NearestExistingFolder(const std::string& folder) {
-    std::filesystem::path path(folder);
+    std::filesystem::path path = platform::PathOfUtf8(folder);
     std::error_code error;
     while (!path.empty() && !std::filesystem::exists(path, error)) {
         if (path == path.parent_path())
             break;
         path = path.parent_path();
     }
-    return path.string();
+    return platform::Utf8OfPath(path);
 }
 
 std::string ParentFolder(const std::string& file) {
-    return std::filesystem::path(file).parent_path().string();
+    return platform::Utf8OfPath(platform::PathOfUtf8(file).parent_path());
 }
 
 } // namespace
@@ -88,7 +89,7 @@ std::string FilePlacesProblem(const FilePlaces& places) {
 bool CreateFolders(const std::string& folder) {
     if (folder.empty())
         return false;
-    const std::filesystem::path path(folder);
+    const std::filesystem::path path = platform::PathOfUtf8(folder);
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         return true;

@@ -1,6 +1,7 @@
 #include "app/FileWrite.h"
 
 #include "platform/HeldFile.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 #include <string>
@@ -24,14 +25,16 @@ std::string TemporaryNameStart(const std::string& name) {
 // replaced by an empty file.
 bool ReplaceThrough(const std::string& path, FileAccess access,
                     const std::function<bool(platform::HeldFile& file)>& fill) {
-    const std::filesystem::path target(path);
-    const std::string name = target.filename().string();
+    const std::filesystem::path target = platform::PathOfUtf8(path);
+    const std::string name = platform::Utf8OfPath(target.filename());
     if (name.empty())
         return false;
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    const std::string folder =
+        target.has_parent_path() ? platform::Utf8OfPath(target.parent_path()) : ".";
     platform::RemoveUnheldFiles(folder, TemporaryNameStart(name));
 
-    platform::HeldFile file((target.parent_path() / TemporaryNameStart(name)).string());
+    platform::HeldFile file(platform::Utf8OfPath(target.parent_path() /
+                                                 platform::PathOfUtf8(TemporaryNameStart(name))));
     if (!file.valid())
         return false;
     const bool ok = fill(file) && file.replace(path, access == FileAccess::OwnerOnly);
@@ -44,8 +47,10 @@ bool ReplaceThrough(const std::string& path, FileAccess access,
 } // namespace
 
 std::string TemporaryFilePrefix(const std::string& path) {
-    const std::filesystem::path target(path);
-    return (target.parent_path() / TemporaryNameStart(target.filename().string())).string();
+    const std::filesystem::path target = platform::PathOfUtf8(path);
+    return platform::Utf8OfPath(
+        target.parent_path() /
+        platform::PathOfUtf8(TemporaryNameStart(platform::Utf8OfPath(target.filename()))));
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {

@@ -1,4 +1,5 @@
 #include "app/OwnerOnlyFolder.h"
+#include "platform/Utf8Path.h"
 
 #include "platform/Folders.h"
 
@@ -10,7 +11,7 @@ bool MakeOwnerOnlyFolder(const std::string& path) {
     if (path.empty())
         return false;
     std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::filesystem::path parent = platform::PathOfUtf8(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, error);
     return platform::CreatePrivateFolder(path) && platform::NarrowToPrivateFolder(path);

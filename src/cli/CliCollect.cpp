@@ -13,6 +13,7 @@
 #include "collect/Collector.h"
 #include "collect/ListFile.h"
 #include "collect/NetPageSource.h"
+#include "platform/Utf8Path.h"
 #include "rules/RulesOptions.h"
 #include "settings/ServerSettings.h"
 #include "text/Gbk.h"
@@ -66,7 +67,7 @@ int RunCollectCommand(const std::vector<std::string>& args) {
 
     collect::ProductList list;
     std::error_code ignored;
-    if (std::filesystem::exists(*listPath, ignored)) {
+    if (std::filesystem::exists(platform::PathOfUtf8(*listPath), ignored)) {
         const collect::ListFileOutcome imported = collect::ImportListFile(list, *listPath);
         if (!imported.done) {
             PrintMessage(imported.message);

@@ -20,6 +20,7 @@
 #include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
 #include "package/PackageRun.h"
+#include "platform/Utf8Path.h"
 #include "rules/RulesOptions.h"
 #include "settings/NetworkSettings.h"
 #include "settings/Options.h"
@@ -90,8 +91,8 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     // the picture folder. An absolute path keeps the local picture links valid anywhere.
     // Paths inside the engine are GBK texts, like the links to them in the package.
     std::error_code ignored;
-    const std::string packagePath =
-        text::Utf8ToGbk(std::filesystem::absolute(*outPath, ignored).string());
+    const std::string packagePath = text::Utf8ToGbk(
+        platform::Utf8OfPath(std::filesystem::absolute(platform::PathOfUtf8(*outPath), ignored)));
     const settings::SavePathParts parts = settings::DeriveSavePathParts(packagePath);
     if (parts.packageBaseName.empty())
         return Fail(text::GbkToUtf8("请检查文件名是否正确！"_gbk), 2);

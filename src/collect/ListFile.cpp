@@ -1,4 +1,5 @@
 #include "collect/ListFile.h"
+#include "platform/Utf8Path.h"
 
 #include "app/FileWrite.h"
 #include "text/Gbk.h"
@@ -140,7 +141,7 @@ ListFileOutcome AppendToListFile(const std::string& path, const std::vector<Prod
     std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) {
         std::error_code error;
-        if (std::filesystem::exists(path, error) || error)
+        if (std::filesystem::exists(platform::PathOfUtf8(path), error) || error)
             return WriteFailed();
         bytes.emplace();
     }

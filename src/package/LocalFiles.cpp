@@ -1,6 +1,7 @@
 #include "package/LocalFiles.h"
 
 #include "app/FileWrite.h"
+#include "platform/Utf8Path.h"
 #include "text/Gbk.h"
 
 #include <filesystem>
@@ -10,7 +11,7 @@ namespace package {
 namespace {
 
 std::filesystem::path NativePath(std::string_view path) {
-    return std::filesystem::path(text::GbkToUtf8(path));
+    return platform::PathOfUtf8(text::GbkToUtf8(path));
 }
 
 } // namespace
@@ -28,7 +29,7 @@ std::string AbsolutePath(std::string_view path) {
     const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), error);
     if (error)
         return std::string(path);
-    return text::Utf8ToGbk(absolute.string());
+    return text::Utf8ToGbk(platform::Utf8OfPath(absolute));
 }
 
 void CreateFolder(std::string_view path) {
@@ -37,7 +38,7 @@ void CreateFolder(std::string_view path) {
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
-    return app::WriteFileAtomically(NativePath(path).string(), bytes);
+    return app::WriteFileAtomically(text::GbkToUtf8(path), bytes);
 }
 
 } // namespace package

@@ -1,4 +1,5 @@
 #include "package/LocalPreset.h"
+#include "platform/Utf8Path.h"
 
 #include "app/FileWrite.h"
 #include "app/OwnerOnlyFolder.h"
@@ -81,7 +82,7 @@ std::string Gbk(const std::string& nativePath) {
 std::optional<std::string> ReadDocumentBytes(const std::string& path, bool& error) {
     error = false;
     std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored))
+    if (!std::filesystem::exists(platform::PathOfUtf8(path), ignored))
         return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -116,8 +117,9 @@ std::optional<PresetEdit> RefuseOtherPreset(const std::string& optionsPath) {
 
 std::string LocalPresetFolder(const std::string& optionsPath) {
     std::error_code ignored;
-    const std::filesystem::path options = std::filesystem::absolute(optionsPath, ignored);
-    return (options.lexically_normal().parent_path() / "preset").string();
+    const std::filesystem::path options =
+        std::filesystem::absolute(platform::PathOfUtf8(optionsPath), ignored);
+    return platform::Utf8OfPath(options.lexically_normal().parent_path() / "preset");
 }
 
 std::string LocalPresetDocumentPath(const std::string& optionsPath) {
@@ -225,14 +227,14 @@ PresetEdit SaveLocalPreset(const std::string& optionsPath, const ApiCredentialLi
         current.keyLength == wanted.keyLength && current.secretLength == wanted.secretLength;
     if (!pointed) {
         std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(optionsPath).parent_path(),
+        std::filesystem::create_directories(platform::PathOfUtf8(optionsPath).parent_path(),
                                             ignored);
         if (!settings::SavePresetSettings(optionsPath, wanted)) {
             // The options file still points elsewhere: the document goes back to what it was.
             if (before)
                 app::WriteFileAtomically(path, *before, app::FileAccess::OwnerOnly);
             else
-                std::filesystem::remove(path, ignored);
+                std::filesystem::remove(platform::PathOfUtf8(path), ignored);
             return Failure(PresetEditStatus::Unwritable,
                            "无法写入设置文件 "_gbk + Gbk(optionsPath) +
                                "，密钥没有保存：请检查该位置是否可写。"_gbk);

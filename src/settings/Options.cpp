@@ -1,4 +1,5 @@
 #include "settings/Options.h"
+#include "platform/Utf8Path.h"
 
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
@@ -66,7 +67,7 @@ SaveOutcome SaveOptions(const std::string& iniPath, const OptionsForm& form,
                         ProgramOptions& values) {
     const SaveOutcome failed{false, "配置保存失败！"_gbk, "提示"_gbk};
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(iniPath).parent_path(), ignored);
+    std::filesystem::create_directories(platform::PathOfUtf8(iniPath).parent_path(), ignored);
 
     auto write = [&](const char* section, const char* key, const std::string& value) {
         return IniFile::Write(iniPath, section, key, value);

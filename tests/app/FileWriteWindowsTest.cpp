@@ -85,6 +85,27 @@ std::filesystem::path OpenFolder(const TempDir& dir) {
     return folder;
 }
 
+// True when the file system keeps the access lists given to its files (Wine keeps them only where
+// it can store them in extended attributes; otherwise it shows lists made from the POSIX modes).
+bool KeepsAccessLists(const TempDir& dir) {
+    const std::filesystem::path probe = dir.path() / "access-list-probe";
+    WriteFileBytes(probe.string(), "");
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1,
+                                                         &descriptor, nullptr);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    std::wstring name = probe.wstring();
+    SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    const AccessList list = ReadAccessList(probe);
+    std::filesystem::remove(probe);
+    return list.trustees == std::vector<std::string>{"S-1-1-0"};
+}
+
 } // namespace
 
 // The C library's fopen and the C++ streams share reading and writing but not deleting: the held
@@ -114,6 +135,9 @@ TEST(FileWriteWindows, LibraryOpensTheHeldTemporaryFileByName) {
 // whose inherited entries would let everyone in; a usual file keeps what its folder gives.
 TEST(FileWriteWindows, OwnerOnlyFileListsTheUserAloneWhereverItLives) {
     TempDir dir;
+    if (!KeepsAccessLists(dir))
+        GTEST_SKIP() << "this file system keeps no access lists of their own (Wine without "
+                        "extended attributes)";
     const std::filesystem::path folder = OpenFolder(dir);
     const std::string everyone = "S-1-1-0";
     ASSERT_TRUE(app::WriteFileAtomically((folder / "usual.txt").string(), "usual"));
