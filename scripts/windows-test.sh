@@ -27,7 +27,7 @@ simulator_pid=
 cleanup() {
     [[ -n $simulator_pid ]] && kill "$simulator_pid" 2>/dev/null
     WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
-    rm -rf "$scratch"
+    [[ -n ${KEEP_SCRATCH:-} ]] || rm -rf "$scratch"
 }
 trap cleanup EXIT
 fail() {
@@ -98,9 +98,22 @@ wstatus=0
 windows_run "$on_windows" >"$scratch/windows.log" 2>&1 || wstatus=$?
 [[ $wstatus -eq $status ]] ||
     { cat "$scratch/windows.log"; fail "package run under Wine: status $wstatus, on Linux $status"; }
-cmp "$on_linux/package/商品 包.csv" "$on_windows/package/商品 包.csv" ||
+# The rows come in the order the products finished, the picture links name each run's own folder
+# and the main pictures' names are made from the moment of their download: the rows are compared
+# with those taken out, the pictures by their bytes in each product's folder.
+package_rows() { # FOLDER LINK_PREFIX
+    iconv -f GBK -t UTF-8 "$1/package/商品 包.csv" | sed -E "s|$2|FOLDER|g; s/[0-9a-f]{32}/NAME/g" |
+        LC_ALL=C sort
+}
+pictures_of() { # FOLDER
+    (cd "$1/package" && find . -type f ! -name '*.csv' -exec md5sum {} + |
+        sed -E 's|^([0-9a-f]+)  (.*)/[^/]*$|\2 \1|' | LC_ALL=C sort)
+}
+package_rows "$on_linux" "file://$on_linux/package/" >"$scratch/linux.rows"
+package_rows "$on_windows" "file://Z:$on_windows/package/" >"$scratch/windows.rows"
+cmp "$scratch/linux.rows" "$scratch/windows.rows" ||
     fail "the package of the run under Wine differs from the Linux one"
-diff -r "$on_linux/package" "$on_windows/package" >/dev/null ||
+cmp -s <(pictures_of "$on_linux") <(pictures_of "$on_windows") ||
     fail "the pictures of the run under Wine differ from the Linux ones"
 cmp "$on_linux/失败 列表.txt" "$on_windows/失败 列表.txt" || fail "the remaining lists differ"
 pictures=$(find "$on_windows/package" -type f -name '*.jpg' -o -type f -name '*.png' | wc -l)
@@ -184,7 +197,8 @@ wait "$run_pid" 2>/dev/null || true
 rstatus=0
 windows_run "$resumed" --resume >"$scratch/resume.log" 2>&1 || rstatus=$?
 [[ $rstatus -eq $status ]] || { cat "$scratch/resume.log"; fail "--resume under Wine: $rstatus"; }
-cmp "$on_linux/package/商品 包.csv" "$resumed/package/商品 包.csv" ||
+package_rows "$resumed" "file://Z:$resumed/package/" >"$scratch/resumed.rows"
+cmp "$scratch/linux.rows" "$scratch/resumed.rows" ||
     fail "the resumed package differs from the whole run's"
 pass "terminated midway and resumed: the package of a whole run"
 

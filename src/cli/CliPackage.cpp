@@ -91,8 +91,8 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     // the picture folder. An absolute path keeps the local picture links valid anywhere.
     // Paths inside the engine are GBK texts, like the links to them in the package.
     std::error_code ignored;
-    const std::string packagePath = text::Utf8ToGbk(
-        platform::Utf8OfPath(std::filesystem::absolute(platform::PathOfUtf8(*outPath), ignored)));
+    const std::string packagePath = text::Utf8ToGbk(platform::GenericUtf8OfPath(
+        std::filesystem::absolute(platform::PathOfUtf8(*outPath), ignored)));
     const settings::SavePathParts parts = settings::DeriveSavePathParts(packagePath);
     if (parts.packageBaseName.empty())
         return Fail(text::GbkToUtf8("请检查文件名是否正确！"_gbk), 2);

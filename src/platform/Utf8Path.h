@@ -17,4 +17,10 @@ inline std::string Utf8OfPath(const std::filesystem::path& path) {
     return std::string(utf8.begin(), utf8.end());
 }
 
+// The same with "/" between folders on every system, as the engine's own paths are.
+inline std::string GenericUtf8OfPath(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.generic_u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 } // namespace platform
