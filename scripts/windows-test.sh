@@ -20,6 +20,9 @@ simulator=$linux/src/simulator/tallowmere-simulator
 for program in "$cli_exe" "$cli_linux" "$simulator"; do
     [[ -x $program || -f $program ]] || { echo "$program is missing: build it first" >&2; exit 1; }
 done
+# Debian's Python, which has openpyxl (python3-openpyxl).
+python=/usr/bin/python3
+[[ -x $python ]] || python=python3
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 
 scratch=$(mktemp -d /tmp/tallowmere-windows-test.XXXXXX)
@@ -98,12 +101,13 @@ wstatus=0
 windows_run "$on_windows" >"$scratch/windows.log" 2>&1 || wstatus=$?
 [[ $wstatus -eq $status ]] ||
     { cat "$scratch/windows.log"; fail "package run under Wine: status $wstatus, on Linux $status"; }
-# The rows come in the order the products finished, the picture links name each run's own folder
-# and the main pictures' names are made from the moment of their download: the rows are compared
-# with those taken out, the pictures by their bytes in each product's folder.
+# The rows come in the order the products finished, the picture links name each run's own folder,
+# the main pictures' names are made from the moment of their download and the description
+# pictures' from their addresses (the second simulator below has another port): the rows are
+# compared with those taken out, the pictures by their bytes in each product's folder.
 package_rows() { # FOLDER LINK_PREFIX
-    iconv -f GBK -t UTF-8 "$1/package/商品 包.csv" | sed -E "s|$2|FOLDER|g; s/[0-9a-f]{32}/NAME/g" |
-        LC_ALL=C sort
+    iconv -f GBK -t UTF-8 "$1/package/商品 包.csv" |
+        sed -E "s|$2|FOLDER|g; s/[0-9a-f]{32}/NAME/g; s/[0-9a-f]{16}/NAME/g" | LC_ALL=C sort
 }
 pictures_of() { # FOLDER
     (cd "$1/package" && find . -type f ! -name '*.csv' -exec md5sum {} + |
@@ -136,15 +140,18 @@ exe export-excel --list "$(win "$on_windows")\\商品 列表.txt" \
     { cat "$scratch/excel.log"; fail "export-excel under Wine"; }
 "$cli_linux" export-excel --list "$on_linux/商品 列表.txt" --out "$on_linux/表格 导出.xlsx" \
     >/dev/null 2>&1 || fail "export-excel on Linux"
-python3 tests/support/read_workbook.py "$on_windows/表格 导出.xlsx" >"$scratch/windows.cells" ||
+"$python" tests/support/read_workbook.py "$on_windows/表格 导出.xlsx" >"$scratch/windows.cells" ||
     fail "openpyxl cannot read the workbook written under Wine"
-python3 tests/support/read_workbook.py "$on_linux/表格 导出.xlsx" >"$scratch/linux.cells"
+"$python" tests/support/read_workbook.py "$on_linux/表格 导出.xlsx" >"$scratch/linux.cells"
 cmp -s "$scratch/windows.cells" "$scratch/linux.cells" ||
     fail "the workbook under Wine reads back otherwise than the Linux one"
 pass "export-excel: $(grep -c '^cell' "$scratch/windows.cells") cells read back with openpyxl"
 
 # --- Credentials --------------------------------------------------------------------------------
-options="$(win "$on_windows")\\options\\options.ini"
+# Own keys need options without a preset service: the gateway alone.
+mkdir -p "$on_windows/密钥 设置"
+printf '[SERVER]\r\ngateway=%s\r\n' "$host" >"$on_windows/密钥 设置/options.ini"
+options="$(win "$on_windows")\\密钥 设置\\options.ini"
 echo "wine-secret-1" | exe credentials add --key 7700001 --secret - --options "$options" \
     >/dev/null 2>&1 || fail "credentials add under Wine"
 exe credentials list --options "$options" >"$scratch/list.txt" 2>&1 ||
@@ -188,10 +195,10 @@ windows_run "$resumed" >"$scratch/second.log" 2>&1 || second=$?
 ((second != 0)) || fail "a second run of the same package ran beside the first"
 pass "a second run of the same package is refused: $(head -n 1 "$scratch/second.log")"
 
-# Ended as Windows ends a program (TerminateProcess): no clean-up runs, the journal stays.
-kill -KILL "$run_pid"
+# Ended as Windows ends a program (taskkill /f, TerminateProcess): no clean-up runs, the journal
+# stays.
+"$wine" taskkill /f /im tallowmere-cli.exe >/dev/null 2>&1 || fail "taskkill under Wine"
 wait "$run_pid" 2>/dev/null || true
-"$wine" wineserver -w 2>/dev/null || WINEPREFIX=$WINEPREFIX wineserver -w 2>/dev/null || true
 [[ -e $journal ]] || fail "the journal went with the terminated run"
 [[ ! -e "$resumed/package/商品 包.csv" ]] || fail "a terminated run wrote its package"
 rstatus=0
