@@ -122,7 +122,8 @@ void PackageRunHost::runEnded() {
     window_.setStatusText(QStringLiteral("数据包生成完毕：共 %1 个宝贝，成功 %2 个，失败 %3 个")
                               .arg(counts.productTotal)
                               .arg(counts.rowCount)
-                              .arg(counts.failedCount));
+                              .arg(counts.failedCount),
+                          false);
     emit ended();
 }
 
