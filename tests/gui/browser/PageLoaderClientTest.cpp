@@ -78,8 +78,8 @@ public:
     std::vector<std::string> lines;
 };
 
-// The pipes this process shares with `pid`, by the descriptor `pid` holds them at (the standard
-// three left out).
+// The pipes this process shares with `pid`, by the descriptor `pid` holds them at: its own ends
+// of the conversation (the standard three, and what both inherited, left out).
 std::map<int, std::string> SharedPipes(pid_t pid) {
     std::set<std::string> ours;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -94,7 +94,11 @@ std::map<int, std::string> SharedPipes(pid_t pid) {
         std::error_code error;
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
         const int fd = std::stoi(entry.path().filename().string());
-        if (!error && fd > 2 && ours.count(target))
+        // A descriptor this process holds at the same number was only handed down to both.
+        std::error_code sameError;
+        const bool inherited = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd),
+                                                             sameError) == target;
+        if (!error && fd > 2 && ours.count(target) && !inherited)
             shared[fd] = target;
     }
     return shared;
