@@ -1,0 +1,30 @@
+#include "cli/CliCatalogue.h"
+
+#include "app/FilePlaces.h"
+#include "app/OperationLog.h"
+#include "text/Gbk.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace cli {
+
+catalogue::CatalogueSettings CliCatalogueSettings(const std::string& iniPath) {
+    return catalogue::LoadCatalogueSettings(iniPath, app::CurrentFilePlaces().dataDirectory);
+}
+
+std::shared_ptr<catalogue::CatalogueRecorder>
+StartCliRecorder(const catalogue::CatalogueSettings& settings) {
+    if (!settings.record)
+        return nullptr;
+    if (!settings.path.empty())
+        app::CreateFolders(std::filesystem::path(settings.path).parent_path().string());
+    return catalogue::CatalogueRecorder::Start(settings.path, [](const std::string& message) {
+        // One write per line: the run's own lines never cut into it.
+        const std::string line = text::GbkToUtf8(app::LogLine(message));
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    });
+}
+
+} // namespace cli
