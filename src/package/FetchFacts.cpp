@@ -5,6 +5,7 @@
 #include "package/OfferMapping.h"
 #include "text/Gbk.h"
 
+#include <cctype>
 #include <chrono>
 #include <vector>
 
@@ -31,6 +32,8 @@ bool SaysNoSuchOffer(const GatewayError& error) {
     return ContainsIgnoringCase(error.code, "notexist") ||
            ContainsIgnoringCase(error.code, "not_exist") ||
            ContainsIgnoringCase(error.code, "notfound") ||
+           ContainsIgnoringCase(error.message, "not found") ||
+           ContainsIgnoringCase(error.message, "not exist") ||
            error.message.find("不存在"_gbk) != std::string::npos;
 }
 
