@@ -1,8 +1,11 @@
 #include "catalogue/CatalogueSettings.h"
 
+#include "app/FilePlaces.h"
 #include "catalogue/Catalogue.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
+
+#include <filesystem>
 
 namespace catalogue {
 
@@ -14,6 +17,15 @@ CatalogueSettings LoadCatalogueSettings(const std::string& iniPath,
         settings.path = CatalogueFilePath(dataDirectory);
     settings.record = settings::IniFile::Read(iniPath, "CATALOGUE", "record") != "0";
     return settings;
+}
+
+std::shared_ptr<CatalogueRecorder> StartRecorder(const CatalogueSettings& settings,
+                                                 CatalogueRecorder::Notice notice) {
+    if (!settings.record)
+        return nullptr;
+    if (!settings.path.empty())
+        app::CreateFolders(std::filesystem::path(settings.path).parent_path().string());
+    return CatalogueRecorder::Start(settings.path, std::move(notice));
 }
 
 } // namespace catalogue

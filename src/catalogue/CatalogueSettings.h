@@ -3,6 +3,9 @@
 //   path    the catalogue file; empty: catalogue.sqlite in the program's data folder
 //   record  0 leaves the catalogue alone (for measuring a run without it); anything else records
 
+#include "catalogue/CatalogueRecorder.h"
+
+#include <memory>
 #include <string>
 
 namespace catalogue {
@@ -14,5 +17,10 @@ struct CatalogueSettings {
 
 CatalogueSettings LoadCatalogueSettings(const std::string& iniPath,
                                         const std::string& dataDirectory);
+
+// A running recorder for `settings`, its folder made first; none when they say not to record
+// (or no thread could be started).
+std::shared_ptr<CatalogueRecorder> StartRecorder(const CatalogueSettings& settings,
+                                                 CatalogueRecorder::Notice notice);
 
 } // namespace catalogue

@@ -147,6 +147,27 @@ void SortBiggestFirst(std::vector<ProductChange>& changes) {
                      });
 }
 
+RecheckOutcome CompareRecheck(const std::vector<RecheckProduct>& products,
+                              const std::map<std::string, CatalogueEntry>& lastRows,
+                              const std::map<std::string, CatalogueEntry>& fresh) {
+    RecheckOutcome outcome;
+    for (const RecheckProduct& product : products) {
+        const auto now = fresh.find(product.offerId);
+        if (now == fresh.end()) {
+            outcome.changes.push_back(NotFetched(product.offerId, product.name));
+            continue;
+        }
+        const auto last = lastRows.find(product.offerId);
+        outcome.changes.push_back(CompareFetch(
+            last == lastRows.end() ? std::nullopt : std::optional<CatalogueEntry>(last->second),
+            now->second, product.name));
+        if (outcome.changes.back().changed)
+            outcome.changedIds.push_back(product.offerId);
+    }
+    SortBiggestFirst(outcome.changes);
+    return outcome;
+}
+
 RecheckCounts CountChanges(const std::vector<ProductChange>& changes) {
     RecheckCounts counts;
     counts.total = static_cast<int>(changes.size());

@@ -49,6 +49,23 @@ ProductChange NotFetched(const std::string& offerId, const std::string& listName
 // stock and pictures), then failed, new and unchanged ones; the list's order within equals.
 void SortBiggestFirst(std::vector<ProductChange>& changes);
 
+// A product of the list a re-check goes through.
+struct RecheckProduct {
+    std::string offerId;
+    std::string name; // the list's name, the title when no fetch gave one
+};
+
+struct RecheckOutcome {
+    std::vector<ProductChange> changes;  // biggest changes first
+    std::vector<std::string> changedIds; // the products to package again, in list order
+};
+
+// Every product against its last row (`lastRows`, read before the fresh fetches were recorded)
+// and its fresh fetch (`fresh`; a product without one was not fetched).
+RecheckOutcome CompareRecheck(const std::vector<RecheckProduct>& products,
+                              const std::map<std::string, CatalogueEntry>& lastRows,
+                              const std::map<std::string, CatalogueEntry>& fresh);
+
 struct RecheckCounts {
     int total = 0;
     int changed = 0;

@@ -5,7 +5,6 @@
 #include "text/Gbk.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace cli {
 
@@ -15,11 +14,7 @@ catalogue::CatalogueSettings CliCatalogueSettings(const std::string& iniPath) {
 
 std::shared_ptr<catalogue::CatalogueRecorder>
 StartCliRecorder(const catalogue::CatalogueSettings& settings) {
-    if (!settings.record)
-        return nullptr;
-    if (!settings.path.empty())
-        app::CreateFolders(std::filesystem::path(settings.path).parent_path().string());
-    return catalogue::CatalogueRecorder::Start(settings.path, [](const std::string& message) {
+    return catalogue::StartRecorder(settings, [](const std::string& message) {
         // One write per line: the run's own lines never cut into it.
         const std::string line = text::GbkToUtf8(app::LogLine(message));
         std::fwrite(line.data(), 1, line.size(), stdout);

@@ -204,26 +204,20 @@ int RunRecheckCommand(const std::vector<std::string>& args) {
         return Fail("interrupted: no report was written", 130);
     }
 
-    std::vector<catalogue::ProductChange> changes;
-    std::vector<collect::ProductListRow> changedRows;
+    std::vector<catalogue::RecheckProduct> products;
+    for (const collect::ProductListRow& row : rows)
+        products.push_back({row.offerId, row.name});
+    catalogue::RecheckOutcome outcome;
     {
         std::lock_guard lock(freshMutex);
-        for (const collect::ProductListRow& row : rows) {
-            const auto now = fresh.find(row.offerId);
-            if (now == fresh.end()) {
-                changes.push_back(catalogue::NotFetched(row.offerId, row.name));
-                continue;
-            }
-            const auto last = lastRows.find(row.offerId);
-            changes.push_back(catalogue::CompareFetch(
-                last == lastRows.end() ? std::nullopt
-                                       : std::optional<catalogue::CatalogueEntry>(last->second),
-                now->second, row.name));
-            if (changes.back().changed)
-                changedRows.push_back(row);
-        }
+        outcome = catalogue::CompareRecheck(products, lastRows, fresh);
     }
-    catalogue::SortBiggestFirst(changes);
+    const std::vector<catalogue::ProductChange>& changes = outcome.changes;
+    const std::set<std::string> changedIds(outcome.changedIds.begin(), outcome.changedIds.end());
+    std::vector<collect::ProductListRow> changedRows;
+    for (const collect::ProductListRow& row : rows)
+        if (changedIds.count(row.offerId) != 0)
+            changedRows.push_back(row);
     int status = 0;
     if (!catalogue::WriteRecheckReport(*reportPath, changes))
         status = Fail("cannot write the report " + *reportPath, 4);

@@ -150,3 +150,29 @@ TEST(ProductChangeTest, BiggestChangesFirstAndTheCountsAndClosingLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProductChangeTest, ARecheckComparesEachProductWithItsOwnLastRow) {
+    CatalogueEntry raised = Base();
+    raised.price = "22.00";
+    CatalogueEntry other = Base();
+    other.offerId = "2";
+    std::map<std::string, CatalogueEntry> last = {{"1", Base()}, {"2", other}};
+    std::map<std::string, CatalogueEntry> fresh = {{"1", raised}, {"2", other}};
+    CatalogueEntry brandNew = Base();
+    brandNew.offerId = "3";
+    fresh["3"] = brandNew;
+    const catalogue::RecheckOutcome outcome = catalogue::CompareRecheck(
+        {{"2", "二"_gbk}, {"1", "一"_gbk}, {"3", "三"_gbk}, {"4", "四"_gbk}}, last, fresh);
+    std::vector<std::string> order;
+    for (const ProductChange& change : outcome.changes)
+        order.push_back(change.offerId);
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "4", "3", "2"}));
+    EXPECT_EQ(outcome.changedIds, std::vector<std::string>{"1"});
+    EXPECT_EQ(outcome.changes[1].status, FetchStatus::Failed); // never fetched this time
+    EXPECT_EQ(outcome.changes[1].title, "四"_gbk);
+    EXPECT_NEAR(*outcome.changes[0].pricePercent, 10.0, 1e-9);
+}
+
+} // namespace
