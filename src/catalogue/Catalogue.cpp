@@ -147,20 +147,6 @@ CatalogueEntry ReadFetch(const SqliteStatement& row) {
     return entry;
 }
 
-void ReadParts(sqlite3* db, std::int64_t fetchId, CatalogueEntry& entry) {
-    SqliteStatement skus(
-        db, "SELECT spec_id, value, price, stock FROM skus WHERE fetch_id = ?1 ORDER BY position");
-    skus.bind(1, fetchId);
-    while (skus.step() == SQLITE_ROW)
-        entry.skus.push_back(
-            {FromStored(skus.text(0)), FromStored(skus.text(1)), skus.text(2), skus.text(3)});
-    SqliteStatement pictures(
-        db, "SELECT address, digest FROM pictures WHERE fetch_id = ?1 ORDER BY position");
-    pictures.bind(1, fetchId);
-    while (pictures.step() == SQLITE_ROW)
-        entry.pictures.push_back({FromStored(pictures.text(0)), pictures.text(1)});
-}
-
 } // namespace
 
 CatalogueOpening Catalogue::Open(const std::string& path, const CatalogueOptions& options) {
@@ -287,27 +273,64 @@ Catalogue::Write Catalogue::insert(const std::vector<CatalogueEntry>& entries) {
     return result == SQLITE_OK ? Write::Done : outcome(result);
 }
 
+namespace {
+
+// The statements that read a product's latest row, prepared once for many products.
+struct LastRowReader {
+    explicit LastRowReader(sqlite3* db)
+        : row(db, std::string("SELECT ") + kFetchColumns +
+                      " FROM fetches WHERE offer_id = ?1 ORDER BY id DESC LIMIT 1"),
+          skus(db, "SELECT spec_id, value, price, stock FROM skus WHERE fetch_id = ?1 "
+                   "ORDER BY position"),
+          pictures(db, "SELECT address, digest FROM pictures WHERE fetch_id = ?1 "
+                       "ORDER BY position") {}
+
+    std::optional<CatalogueEntry> read(const std::string& offerId) {
+        if (!row.ok() || !skus.ok() || !pictures.ok())
+            return std::nullopt;
+        row.reset();
+        row.bind(1, ToStored(offerId));
+        if (row.step() != SQLITE_ROW)
+            return std::nullopt;
+        CatalogueEntry entry = ReadFetch(row);
+        const std::int64_t id = row.integer(0);
+        row.reset();
+        skus.reset();
+        skus.bind(1, id);
+        while (skus.step() == SQLITE_ROW)
+            entry.skus.push_back(
+                {FromStored(skus.text(0)), FromStored(skus.text(1)), skus.text(2), skus.text(3)});
+        skus.reset();
+        pictures.reset();
+        pictures.bind(1, id);
+        while (pictures.step() == SQLITE_ROW)
+            entry.pictures.push_back({FromStored(pictures.text(0)), pictures.text(1)});
+        pictures.reset();
+        return entry;
+    }
+
+    SqliteStatement row;
+    SqliteStatement skus;
+    SqliteStatement pictures;
+};
+
+} // namespace
+
 std::optional<CatalogueEntry> Catalogue::last(const std::string& offerId) {
-    SqliteStatement row(db_, std::string("SELECT ") + kFetchColumns +
-                                 " FROM fetches WHERE offer_id = ?1 ORDER BY id DESC LIMIT 1");
-    if (!row.ok())
-        return std::nullopt;
-    row.bind(1, ToStored(offerId));
-    if (row.step() != SQLITE_ROW)
-        return std::nullopt;
-    CatalogueEntry entry = ReadFetch(row);
-    ReadParts(db_, row.integer(0), entry);
-    return entry;
+    return LastRowReader(db_).read(offerId);
 }
 
 std::map<std::string, CatalogueEntry> Catalogue::lastOf(const std::vector<std::string>& offerIds) {
     std::map<std::string, CatalogueEntry> rows;
     // One read transaction: every row comes from the same moment of the file.
     Exec(db_, "BEGIN");
-    for (const std::string& id : offerIds)
-        if (rows.find(id) == rows.end())
-            if (std::optional<CatalogueEntry> entry = last(id))
-                rows.emplace(id, std::move(*entry));
+    {
+        LastRowReader reader(db_);
+        for (const std::string& id : offerIds)
+            if (rows.find(id) == rows.end())
+                if (std::optional<CatalogueEntry> entry = reader.read(id))
+                    rows.emplace(id, std::move(*entry));
+    }
     Exec(db_, "COMMIT");
     return rows;
 }
