@@ -160,6 +160,19 @@ build_boost_regex() {
     $host-ar rcs "$1/lib/libboost_regex.a" "${objects[@]}"
 }
 
+# SQLite: the one-file form (sqlite3.c) made from Debian's source with the machine's own compiler
+# and tclsh, then compiled for Windows as a static library.
+build_sqlite() {
+    local work
+    work=$(unpack_source sqlite3 "$2")
+    (cd "$work" && ./configure --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null)
+    mkdir -p "$1/include" "$1/lib"
+    "$CC" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -c "$work/sqlite3.c" \
+        -o "$work/sqlite3.o"
+    $host-ar rcs "$1/lib/libsqlite3.a" "$work/sqlite3.o"
+    cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$1/include/"
+}
+
 # cpp-httplib as one header (the tests' loopback servers).
 build_httplib() {
     local work
@@ -184,6 +197,7 @@ library pugixml build_pugixml "$(source_version pugixml)"
 library libxlsxwriter build_xlsxwriter "$(source_version libxlsxwriter)"
 library curl build_curl "$(source_version curl)"
 library boost-regex build_boost_regex "$(source_version "$BOOST_SOURCE")"
+library sqlite3 build_sqlite "$(source_version sqlite3)"
 library cpp-httplib build_httplib "$(source_version cpp-httplib)"
 library googletest build_googletest "$(dpkg-query -W -f='${Version}' googletest)"
 rm -rf "$cache/build"
