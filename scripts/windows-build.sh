@@ -165,7 +165,8 @@ build_boost_regex() {
 build_sqlite() {
     local work
     work=$(unpack_source sqlite3 "$2")
-    (cd "$work" && ./configure --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null)
+    (cd "$work" && CC=gcc ./configure --disable-tcl >/dev/null &&
+        make CC=gcc -j"$jobs" sqlite3.c >/dev/null)
     mkdir -p "$1/include" "$1/lib"
     "$CC" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -c "$work/sqlite3.c" \
         -o "$work/sqlite3.o"
