@@ -207,7 +207,8 @@ echo "Built for Windows from Debian's sources (cached in $cache):"
 printf '  %s\n' "${built[@]}"
 echo "  zlib $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev) (libz-mingw-w64-dev)"
 
-# The engine, tallowmere-cli and the test programs, cached by ccache like the Linux build.
+# The engine, tallowmere-cli and the test programs, cached by ccache like the Linux build; -O2 as
+# on Linux (GCC 12's -O3 warns falsely of overlapping copies inside std::string).
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -216,6 +217,7 @@ fi
 roots=$(IFS=';' && echo "${prefixes[*]}")
 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DTALLOWMERE_WINDOWS_ROOTS="$roots" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DTALLOWMERE_BUILD_GUI=OFF -DTALLOWMERE_BUILD_BENCHMARKS=OFF >/dev/null
 target_arguments=()
 ((${#targets[@]})) && target_arguments=(--target "${targets[@]}")
