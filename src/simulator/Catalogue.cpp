@@ -1,5 +1,7 @@
 #include "simulator/Catalogue.h"
 
+#include "simulator/SamplePictures.h"
+
 #include "text/Gbk.h"
 
 #include <string_view>
@@ -110,6 +112,8 @@ std::string ErrorAnswer(const std::string& code, const std::string& message) {
 }
 
 std::string PictureBytes(const std::string& name) {
+    if (auto picture = SamplePicture(name))
+        return std::move(*picture);
     struct Magic {
         std::string_view extension;
         std::string_view bytes;
