@@ -62,6 +62,14 @@ int Position(std::string_view name) {
     return digit >= '0' && digit <= '9' ? digit - '0' : 0;
 }
 
+// A GIF of two frames takes long to make: its longer side stays within 480.
+Shape Smaller(Shape shape) {
+    const int longer = std::max(shape.width, shape.height);
+    if (shape.kind != Kind::Gif || longer <= 480)
+        return shape;
+    return {shape.kind, shape.width * 480 / longer, shape.height * 480 / longer};
+}
+
 Shape ShapeOf(const std::string& name, Kind kind) {
     if (StartsWith(name, "spacer-"))
         return {kind, 1, 1};
@@ -75,12 +83,12 @@ Shape ShapeOf(const std::string& name, Kind kind) {
     if (StartsWith(name, "main-")) {
         const int position = Position(name);
         const auto& [width, height] = kMain[static_cast<std::size_t>(position) % kMain.size()];
-        return {kind, width, height};
+        return Smaller({kind, width, height});
     }
     static constexpr std::array<std::pair<int, int>, 5> kOther = {
-        {{750, 500}, {750, 1000}, {640, 640}, {400, 300}, {900, 1400}}};
+        {{750, 500}, {600, 800}, {640, 640}, {400, 300}, {500, 750}}};
     const auto& [width, height] = kOther[Hash(ContentKey(name)) % kOther.size()];
-    return {kind, width, height};
+    return Smaller({kind, width, height});
 }
 
 // A gradient with a block of colour in the middle, like a product on a backdrop.
@@ -123,7 +131,7 @@ std::string Make(const Shape& shape) {
         const VImage dx = (xy[0] - cx) / cx;
         const VImage dy = (xy[1] - cy) / cy;
         const VImage inside = (dx * dx + dy * dy) < 1.0;
-        return Encoded(canvas.bandjoin(inside), ".png");
+        return Encoded(canvas.bandjoin(inside), ".png[compression=1]");
     }
     case Kind::Gif: {
         if (shape.width < 100)
