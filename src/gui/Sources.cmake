@@ -16,6 +16,7 @@ target_sources(tallowmere_gui PRIVATE
     NavigationTargets.cpp
     PageControl.cpp
     PackageRunHost.cpp
+    PicturesWordsTab.cpp
     PriceTitleTab.cpp
     OperationLogView.cpp
     ProductListModel.cpp
