@@ -29,8 +29,8 @@ int Write(const fs::path& folder, int count) {
     for (int i = 0; i < count; ++i) {
         const std::string kind = kinds[i % 5];
         const bool cmyk = i % 10 == 2;
-        const std::string name = std::string(cmyk ? "main-cmyk-" : "main-") + std::to_string(i) +
-                                 "-" + std::to_string((i / 5) % 6) + "." + kind;
+        const std::string name = std::string(cmyk ? "main-cmyk-" : "main-") + "67" +
+                                 std::to_string(i) + "-" + std::to_string((i / 5) % 6) + "." + kind;
         const auto picture = simulator::SamplePicture(name);
         if (!picture) {
             std::fprintf(stderr, "no picture for %s\n", name.c_str());

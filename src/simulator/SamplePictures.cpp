@@ -70,7 +70,27 @@ Shape Smaller(Shape shape) {
     return {shape.kind, shape.width * 480 / longer, shape.height * 480 / longer};
 }
 
-Shape ShapeOf(const std::string& name, Kind kind) {
+// Full size for the products that show picture work (ids from 67); every other product's
+// pictures are small real pictures, quick to serve in bulk.
+bool FullSize(std::string_view name) {
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos)
+        return false;
+    std::string_view number = name.substr(dash + 1);
+    if (StartsWith(number, "cmyk-"))
+        number.remove_prefix(5);
+    return StartsWith(number, "67");
+}
+
+Shape Small(Shape shape) {
+    const int longer = std::max(shape.width, shape.height);
+    if (longer <= 240)
+        return shape;
+    return {shape.kind, std::max(1, shape.width * 240 / longer),
+            std::max(1, shape.height * 240 / longer)};
+}
+
+Shape FullShapeOf(const std::string& name, Kind kind) {
     if (StartsWith(name, "spacer-"))
         return {kind, 1, 1};
     if (StartsWith(name, "icon-"))
@@ -89,6 +109,11 @@ Shape ShapeOf(const std::string& name, Kind kind) {
         {{750, 500}, {600, 800}, {640, 640}, {400, 300}, {500, 750}}};
     const auto& [width, height] = kOther[Hash(ContentKey(name)) % kOther.size()];
     return Smaller({kind, width, height});
+}
+
+Shape ShapeOf(const std::string& name, Kind kind) {
+    const Shape shape = FullShapeOf(name, kind);
+    return FullSize(name) ? shape : Small(shape);
 }
 
 // A gradient with a block of colour in the middle, like a product on a backdrop.

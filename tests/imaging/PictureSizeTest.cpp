@@ -12,9 +12,14 @@ TEST(PictureSize, ReadFromTheHeaderOfEachKind) {
         std::string name;
         int width, height;
     } cases[] = {
-        {"main-1-1.jpg", 800, 1200},   {"main-1-0.png", 1200, 900}, {"main-1-4.gif", 480, 320},
-        {"spacer-1.gif", 1, 1},        {"icon-1.png", 24, 24},      {"line-1.jpg", 750, 12},
-        {"main-cmyk-2.jpg", 600, 600},
+        {"main-671-1.jpg", 800, 1200},
+        {"main-671-0.png", 1200, 900},
+        {"main-671-4.gif", 480, 320},
+        {"spacer-1.gif", 1, 1},
+        {"icon-1.png", 24, 24},
+        {"line-671.jpg", 750, 12},
+        {"main-cmyk-67-2.jpg", 600, 600},
+        {"main-1-0.jpg", 240, 180}, // other products: small pictures, quick in bulk
     };
     for (const Case& c : cases) {
         const auto size = ReadPictureSize(Sample(c.name));
@@ -32,7 +37,7 @@ TEST(PictureSize, NothingForWhatIsNoPicture) {
 }
 
 TEST(PictureSize, AHugeClaimIsReadWithoutDecoding) {
-    const auto size = ReadPictureSize(ClaimingSize(Sample("main-7-2.jpg"), 20000, 20000));
+    const auto size = ReadPictureSize(ClaimingSize(Sample("main-677-2.jpg"), 20000, 20000));
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->pixels(), 400'000'000);
 }

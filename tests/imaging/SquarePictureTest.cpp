@@ -39,19 +39,19 @@ TEST(SquarePicture, FitsEveryKindIntoAWhiteSquareWithoutCropping) {
         int whiteX, whiteY, pictureX, pictureY;
     } cases[] = {
         // 1200 × 900 into 800: 800 × 600 with bands of 100 above and below.
-        {"main-1-0.jpg", 800, 400, 50, 400, 102},
+        {"main-671-0.jpg", 800, 400, 50, 400, 102},
         // 800 × 1200 into 750: 500 × 750 with bands of 125 at the sides.
-        {"main-1-1.jpg", 750, 60, 375, 127, 375},
+        {"main-671-1.jpg", 750, 60, 375, 127, 375},
         // Transparent corners turn white; the ellipse reaches the left edge of 667 × 1000.
-        {"main-1-1.png", 1000, 170, 5, 170, 500},
+        {"main-671-1.png", 1000, 170, 5, 170, 500},
         // 480 × 320 is enlarged to 1000 × 667.
-        {"main-1-4.jpg", 1000, 500, 100, 500, 170},
+        {"main-671-4.jpg", 1000, 500, 100, 500, 170},
         // The first frame of two: 1000 × 667 again, not the frames stacked.
-        {"main-1-4.gif", 1000, 500, 100, 500, 170},
+        {"main-671-4.gif", 1000, 500, 100, 500, 170},
         // A square CMYK JPEG comes out RGB.
-        {"main-cmyk-2.jpg", 800, -1, -1, 2, 2},
+        {"main-cmyk-67-2.jpg", 800, -1, -1, 2, 2},
         // A square larger than the side is reduced.
-        {"main-1-5.jpg", 800, -1, -1, 2, 2},
+        {"main-671-5.jpg", 800, -1, -1, 2, 2},
     };
     for (const Case& c : cases) {
         const imaging::SquaredPicture result = SquarePicture(Sample(c.name), c.side);
@@ -66,16 +66,16 @@ TEST(SquarePicture, FitsEveryKindIntoAWhiteSquareWithoutCropping) {
 }
 
 TEST(SquarePicture, ASquareJpegWithinTheSideKeepsItsBytes) {
-    const std::string square = Sample("main-1-2.jpg"); // 600 × 600
+    const std::string square = Sample("main-671-2.jpg"); // 600 × 600
     EXPECT_EQ(SquarePicture(square, 600).outcome, SquareOutcome::AlreadyFits);
     EXPECT_EQ(SquarePicture(square, 800).outcome, SquareOutcome::AlreadyFits);
     // Square but no JPEG, or CMYK: made into a JPEG all the same.
-    EXPECT_EQ(SquarePicture(Sample("main-1-2.png"), 800).outcome, SquareOutcome::Squared);
-    EXPECT_EQ(SquarePicture(Sample("main-cmyk-2.jpg"), 800).outcome, SquareOutcome::Squared);
+    EXPECT_EQ(SquarePicture(Sample("main-671-2.png"), 800).outcome, SquareOutcome::Squared);
+    EXPECT_EQ(SquarePicture(Sample("main-cmyk-67-2.jpg"), 800).outcome, SquareOutcome::Squared);
 }
 
 TEST(SquarePicture, BadPicturesStayAsTheyCame) {
-    const std::string jpeg = Sample("main-9-3.jpg");
+    const std::string jpeg = Sample("main-679-3.jpg");
     struct Case {
         std::string what, bytes;
         SquareOutcome outcome;

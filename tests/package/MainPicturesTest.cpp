@@ -146,8 +146,8 @@ TEST(UniqueMillisecondStamp, NeverRepeatsAndFollowsTheClock) {
 
 TEST_F(MainPicturesTest, SquaredUnderTheSameNamesAndBadPicturesKeptWithALine) {
     host.care.mainSize = 800;
-    const std::string wide = simulator::PictureBytes("main-5-0.jpg");   // 1200 × 900
-    const std::string square = simulator::PictureBytes("main-5-2.jpg"); // 600 × 600
+    const std::string wide = simulator::PictureBytes("main-675-0.jpg");   // 1200 × 900
+    const std::string square = simulator::PictureBytes("main-675-2.jpg"); // 600 × 600
     const std::string huge = ClaimingSize(wide, 20000, 20000);
     pictures.answer = [&](const std::string& path, int) -> std::string {
         if (path == "/pic/wide.jpg")
