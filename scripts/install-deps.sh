@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev time libvips-dev imagemagick
     qt6-base-dev qt6-webengine-dev libxlsxwriter-dev python3-openpyxl fonts-wqy-microhei
     qt6-translations-l10n xvfb xauth trayer xdotool procps
-    dpkg-dev lintian desktop-file-utils appstream g++-mingw-w64-x86-64-posix
+    dpkg-dev lintian desktop-file-utils appstream g++-mingw-w64-x86-64-posix ccache
 )
 
 # One query for all of them; a package dpkg does not know is missing too. No version is pinned:
