@@ -22,6 +22,7 @@
 #include "package/Credentials.h"
 #include "package/PackageRun.h"
 #include "rules/RulesOptions.h"
+#include "rules/ShopReady.h"
 #include "settings/NetworkSettings.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
@@ -76,6 +77,9 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     const rules::LoadedRules rules = rules::LoadRules(iniPath);
     if (!rules.notice.empty())
         log.log(rules.notice);
+    const rules::LoadedShopReady shopReady = rules::LoadShopReady(iniPath);
+    if (!shopReady.notice.empty())
+        log.log(shopReady.notice);
 
     // A product listed twice is fetched twice, as the window's list would, and the run's output
     // stays as it always was; with 不重复添加 the repeats are left out and each says so.
@@ -103,6 +107,7 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     package::RunSettingsValues settingsValues = package::RunSettingsFromOptions(
         form, values, packagePath, parts.saveDirectory + parts.packageBaseName);
     settingsValues.rules = rules.rules;
+    settingsValues.shopReady = shopReady.settings;
     auto runSettings = std::make_shared<package::RunSettings>(std::move(settingsValues));
     const settings::NetworkSettings network = settings::LoadNetworkSettings(iniPath);
     net::SetTrustedCertificateFile(network.caFile);

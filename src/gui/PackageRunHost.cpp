@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
+#include "gui/PicturesWordsTab.h"
 #include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/SettingsPage.h"
@@ -33,6 +34,8 @@ PackageRunHost::PackageRunHost(MainWindow& window)
     connect(window.settingsPage(), &SettingsPage::saved, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage()->priceTitleTab(), &PriceTitleTab::rulesChanged, this,
             &PackageRunHost::refreshSettings);
+    connect(window.settingsPage()->picturesWordsTab(), &PicturesWordsTab::settingsChanged, this,
+            &PackageRunHost::refreshSettings);
 }
 
 PackageRunHost::~PackageRunHost() {
@@ -47,6 +50,7 @@ void PackageRunHost::refreshSettings() {
         window_.settingsPage()->form(), window_.programOptions(),
         window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName);
     values.rules = window_.settingsPage()->priceTitleTab()->rules();
+    values.shopReady = window_.settingsPage()->picturesWordsTab()->settings();
     settings_->setValues(std::move(values));
 }
 

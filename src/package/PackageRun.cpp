@@ -3,6 +3,7 @@
 #include "app/EngineThreads.h"
 #include "app/OperationLog.h"
 #include "app/RunningCount.h"
+#include "imaging/ImagingRuntime.h"
 #include "net/Cancellation.h"
 #include "net/ConnectionPool.h"
 #include "package/BatchState.h"
@@ -198,6 +199,9 @@ public:
         return run_->settings->values().pictures;
     }
     std::string pictureFolder() override { return run_->settings->values().pictureFolder; }
+    rules::PictureCare pictureCare() override {
+        return run_->settings->values().shopReady.pictures;
+    }
 
 private:
     std::shared_ptr<RunState> run_;
@@ -292,13 +296,29 @@ void RecordFetched(RunState& run, catalogue::CatalogueEntry facts, const OfferRe
 
 // The title rules on the record; a title they change gets one log line with both titles.
 void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
-                const rules::TitleRules& titles) {
-    std::string title = RetitleSubject(record.subject, titles);
+                const rules::TitleRules& titles, const rules::ForbiddenWords* forbidden) {
+    std::string title = RetitleSubject(record.subject, titles, forbidden);
     if (title == record.subject)
         return;
     host.log(product + " 个宝贝   标题按规则修改：原标题："_gbk + record.subject +
              "  新标题："_gbk + title + "\r\n");
     record.subject = std::move(title);
+}
+
+// One line for a product whose title or description carries forbidden words, naming them.
+void LogForbiddenWords(WorkerHost& host, const std::string& product,
+                       const std::vector<std::string>& inTitle,
+                       const std::vector<std::string>& inDescription) {
+    if (inTitle.empty() && inDescription.empty())
+        return;
+    auto names = [](const std::vector<std::string>& words) {
+        std::string joined;
+        for (const std::string& word : words)
+            joined += (joined.empty() ? std::string() : "、"_gbk) + word;
+        return joined.empty() ? "无"_gbk : joined;
+    };
+    host.log(product + " 个宝贝   含有广告禁用词：标题【"_gbk + names(inTitle) + "】 描述【"_gbk +
+             names(inDescription) + "】\r\n"_gbk);
 }
 
 // `connections` are the run's kept connections, shared by its workers alone, so that they close
@@ -335,17 +355,24 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
             return;
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
-        const rules::ListingRules rules = run->settings->values().rules;
+        const RunSettingsValues settings = run->settings->values();
+        const rules::ListingRules& rules = settings.rules;
+        const rules::ForbiddenWords* forbidden = settings.shopReady.activeWords();
         catalogue::CatalogueEntry facts;
         if (run->config.catalogue)
             facts = ReadFetchFacts(context.document, taken.offerId);
         OfferRecord record = MapOffer(context.document, taken.offerId, packageType, rules.price);
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
-        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title);
+        const std::vector<std::string> titleWords =
+            forbidden ? forbidden->foundIn(record.subject) : std::vector<std::string>();
+        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title, forbidden);
         adapter.log(thread + "  开始获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
         record.description =
             CleanDescription(context.document.textAt(std::string(kAnswerPrefix) + "/details"));
         adapter.log(thread + "  成功获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
+        if (forbidden)
+            LogForbiddenWords(adapter, thread + "  第："_gbk + product, titleWords,
+                              forbidden->foundIn(record.description));
         if (adapter.descriptionPictureOptions().download &&
             !LocaliseDescriptionPictures(context, record))
             return;
@@ -372,6 +399,7 @@ void StartWorker(const std::shared_ptr<RunState>& run, int threadNumber,
         app::StartEngineThread([run, threadNumber, connections = std::move(connections)]() mutable {
             WorkerMain(std::move(run), threadNumber, std::move(connections));
             text::ReleaseDigestThreadState();
+            imaging::ReleaseImagingThreadState();
             LiveWorkers().remove();
         });
     if (started)

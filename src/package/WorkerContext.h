@@ -2,6 +2,7 @@
 // What one package worker owns for a whole run, and what it asks of the run that hosts it.
 
 #include "net/Cancellation.h"
+#include "rules/ShopReady.h"
 #include "xml/XmlDocument.h"
 
 #include <memory>
@@ -42,6 +43,9 @@ public:
     // Settings read at the moment a step uses them.
     virtual int packageType() = 0;
     virtual DescriptionPictureOptions descriptionPictureOptions() = 0;
+    // Square main pictures, small and repeated description pictures: all off unless a host
+    // says otherwise.
+    virtual rules::PictureCare pictureCare() { return {}; }
     // SaveDirectory followed by PackageBaseName: the folder of the run's pictures.
     virtual std::string pictureFolder() = 0;
 };

@@ -26,6 +26,8 @@
 #include "simulator/SecurityGate.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -161,8 +163,8 @@ void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
 // of the answers that never come, whose handlers would otherwise keep the server's threads,
 // and stops the servers. Nothing of that is safe inside a signal handler.
 std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& server,
-                         httplib::Server* tlsServer) {
-    return std::thread([&marketplace, &server, tlsServer] {
+                         httplib::Server* tlsServer, const std::atomic<bool>& listenEnded) {
+    return std::thread([&marketplace, &server, tlsServer, &listenEnded] {
         sigset_t signals;
         sigemptyset(&signals);
         sigaddset(&signals, SIGINT);
@@ -170,6 +172,10 @@ std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& s
         sigaddset(&signals, SIGUSR1);
         int received = 0;
         sigwait(&signals, &received);
+        // A stop before the server listens would be lost on it: a signal that came as soon as
+        // the address was out waits until the server runs (or could not).
+        while (received != SIGUSR1 && !server.is_running() && !listenEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Stopped first, a server lets each connection go once its answer is out, instead of
         // waiting on it for the client's next request.
         server.stop();
@@ -271,11 +277,13 @@ int main(int argc, char** argv) {
         std::printf("https://127.0.0.1:%d\n", tlsPort);
     std::fflush(stdout);
 
-    std::thread signalThread = StopOnSignal(marketplace, server, tlsServer.get());
+    std::atomic<bool> listenEnded{false};
+    std::thread signalThread = StopOnSignal(marketplace, server, tlsServer.get(), listenEnded);
     std::thread tlsThread;
     if (tlsServer)
         tlsThread = std::thread([&tlsServer] { tlsServer->listen_after_bind(); });
     const bool ok = server.listen_after_bind();
+    listenEnded = true;
     marketplace.releaseHangingAnswers();
     // Ends the signal thread when the server stopped for another reason.
     pthread_kill(signalThread.native_handle(), SIGUSR1);
