@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-    libssl-dev libcurl4-openssl-dev libboost-regex-dev libpugixml-dev libcpp-httplib-dev
+    libssl-dev libcurl4-openssl-dev libboost-regex-dev libpugixml-dev libcpp-httplib-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev time
     qt6-base-dev qt6-webengine-dev libxlsxwriter-dev python3-openpyxl fonts-wqy-microhei
     qt6-translations-l10n xvfb xauth trayer xdotool procps

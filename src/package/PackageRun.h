@@ -17,6 +17,8 @@
 // the host's thread ever waits for a worker.
 
 #include "collect/ProductList.h"
+#include "package/AccessTokenSource.h"
+#include "package/ProductApi.h"
 #include "package/RunHost.h"
 #include "package/RunSettings.h"
 #include "package/WorkerContext.h"
@@ -40,6 +42,10 @@ struct RunConfig {
     bool keepAlive = true;
     // A product's pictures fetched at a time by one worker (with keepAlive only).
     int picturesAtOnce = 4;
+    // The operation that fetches each product (SERVER/product_api).
+    ProductApi productApi = ProductApi::OfferGet;
+    // The member's access tokens, shared by the workers; none: requests carry no token.
+    std::shared_ptr<AccessTokenSource> tokens;
 };
 
 class PackageRun {
