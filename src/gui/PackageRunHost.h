@@ -49,6 +49,7 @@ private:
     MainWindow& window_;
     const std::shared_ptr<package::RunSettings> settings_;
     std::unique_ptr<package::PackageRun> run_;
+    std::string runProductApi_; // the product operation run_ was made with
 };
 
 } // namespace gui

@@ -44,7 +44,8 @@ std::string LoginForm(const httplib::Request& request, const std::string& messag
            "</p><form id=\"login\" method=\"post\" action=\"/oauth/authorize\">" + hidden +
            "<label>会员名 <input name=\"loginId\" id=\"loginId\"></label> "
            "<label>密码 <input type=\"password\" name=\"password\" id=\"password\"></label> "
-           "<button type=\"submit\" id=\"submit\">授权并登录</button></form></body></html>";
+           "<button type=\"submit\" "
+           "id=\"authoriseButton\">授权并登录</button></form></body></html>";
 }
 
 void JsonError(httplib::Response& response, const std::string& error,
