@@ -13,6 +13,7 @@
 #include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "cli/CliArguments.h"
+#include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
 #include "cli/CliRunHost.h"
 #include "cli/StdoutLog.h"
@@ -122,6 +123,8 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     }
     config.keepAlive = network.keepAlive;
     config.picturesAtOnce = network.picturesAtOnce;
+    config.catalogue = StartCliRecorder(CliCatalogueSettings(iniPath));
+    config.sourceOperation = server.productApi;
     package::PackageRun run(list, host, runSettings, config);
 
     interruption = 0;
@@ -148,6 +151,9 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
     package::WaitForPackageWorkers(std::chrono::seconds(2));
+    // What the workers handed the catalogue is written before the program ends.
+    if (config.catalogue)
+        config.catalogue->flush(std::chrono::seconds(10));
     if (!started)
         return 2; // the run's own message is on standard error
 

@@ -1,5 +1,7 @@
 #include "gui/PackageRunHost.h"
 
+#include "app/OperationLog.h"
+#include "catalogue/CatalogueSettings.h"
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
 #include "gui/PriceTitleTab.h"
@@ -35,7 +37,11 @@ PackageRunHost::PackageRunHost(MainWindow& window)
             &PackageRunHost::refreshSettings);
 }
 
-PackageRunHost::~PackageRunHost() = default;
+PackageRunHost::~PackageRunHost() {
+    // The catalogue's writer may still be draining its queue: it tells this host nothing more.
+    std::lock_guard lock(noticeTarget_->mutex);
+    noticeTarget_->host = nullptr;
+}
 
 void PackageRunHost::refreshSettings() {
     const settings::SavePathParts& parts = window_.collectPage()->savePathParts();
@@ -71,6 +77,17 @@ package::PackageRun& PackageRunHost::run() {
             config.tokens = std::make_shared<package::MemberTokenKeeper>(std::move(tokens));
         }
         runProductApi_ = productApi;
+        config.sourceOperation = window_.context().server.productApi;
+        config.catalogue = catalogue::StartRecorder(
+            catalogue::LoadCatalogueSettings(window_.context().places.optionsPath,
+                                             window_.context().places.dataDirectory),
+            [target = noticeTarget_](const std::string& message) {
+                std::lock_guard lock(target->mutex);
+                if (target->host != nullptr)
+                    target->host->post([host = target->host, line = app::LogLine(message)] {
+                        host->appendLogLine(line);
+                    });
+            });
         run_ =
             std::make_unique<package::PackageRun>(window_.productList(), *this, settings_, config);
     }
@@ -138,7 +155,8 @@ void PackageRunHost::runEnded() {
     window_.setStatusText(QStringLiteral("数据包生成完毕：共 %1 个宝贝，成功 %2 个，失败 %3 个")
                               .arg(counts.productTotal)
                               .arg(counts.rowCount)
-                              .arg(counts.failedCount));
+                              .arg(counts.failedCount),
+                          false);
     emit ended();
 }
 

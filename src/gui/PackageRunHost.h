@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <memory>
+#include <mutex>
 
 namespace gui {
 
@@ -46,8 +47,17 @@ private:
     // The trigger pms: the completion window with the counts as the run has them now.
     void openCompletionWindowNow();
 
+    // Where the catalogue's writer thread sends what it has to say; cleared when this host
+    // goes, so a writer that outlives it tells nobody.
+    struct NoticeTarget {
+        explicit NoticeTarget(PackageRunHost* target) : host(target) {}
+        std::mutex mutex;
+        PackageRunHost* host;
+    };
+
     MainWindow& window_;
     const std::shared_ptr<package::RunSettings> settings_;
+    const std::shared_ptr<NoticeTarget> noticeTarget_ = std::make_shared<NoticeTarget>(this);
     std::unique_ptr<package::PackageRun> run_;
     std::string runProductApi_; // the product operation run_ was made with
 };

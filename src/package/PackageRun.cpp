@@ -8,6 +8,7 @@
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
+#include "package/FetchFacts.h"
 #include "package/GatewayAnswer.h"
 #include "package/LocalFiles.h"
 #include "package/MainPictures.h"
@@ -283,6 +284,16 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     });
 }
 
+// Hands the finished product to the catalogue's queue; the writer does the rest.
+void RecordFetched(RunState& run, catalogue::CatalogueEntry facts, const OfferRecord& record,
+                   bool producedRow, int packageType) {
+    facts.sourceOperation = run.config.sourceOperation;
+    const RunSettingsValues settings = run.settings->values();
+    run.config.catalogue->record(
+        FinishedProduct(std::move(facts), record, producedRow, settings.pictureFolder,
+                        packageType == 4 ? ".ali" : ".tbi", settings.packagePath));
+}
+
 // The title rules on the record; a title they change gets one log line with both titles.
 void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
                 const rules::TitleRules& titles) {
@@ -292,6 +303,22 @@ void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& recor
     host.log(product + " 个宝贝   标题按规则修改：原标题："_gbk + record.subject +
              "  新标题："_gbk + title + "\r\n");
     record.subject = std::move(title);
+}
+
+// What the catalogue keeps of a JSON operation's fetch: whether a product came, and when.
+catalogue::CatalogueEntry ProductInfoFacts(const WorkerContext& context,
+                                           const std::string& offerId) {
+    catalogue::CatalogueEntry entry;
+    entry.offerId = offerId;
+    entry.fetchedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    entry.sourceOperation = std::string(ProductApiOperation(context.productApi));
+    if (!context.productInfo) {
+        entry.status = catalogue::FetchStatus::Failed;
+        entry.cause = "没有取到商品"_gbk;
+    }
+    return entry;
 }
 
 // The record of the product the worker fetched last, from whichever operation answered; a
@@ -349,6 +376,10 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
         const rules::ListingRules rules = run->settings->values().rules;
+        catalogue::CatalogueEntry facts;
+        if (run->config.catalogue)
+            facts = legacyApi ? ReadFetchFacts(context.document, taken.offerId)
+                              : ProductInfoFacts(context, taken.offerId);
         OfferRecord record = MapProduct(context, taken.offerId, packageType, rules.price);
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title);
@@ -364,6 +395,8 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         if (!DownloadMainPictures(context, record))
             return;
         const bool producedRow = AppendRow(*run, record, packageType, m);
+        if (run->config.catalogue)
+            RecordFetched(*run, std::move(facts), record, producedRow, packageType);
         adapter.log(" "_gbk + thread + " 第："_gbk + product + " 个宝贝 下载完成！\r\n"_gbk);
         run->reportProgress(producedRow);
     }

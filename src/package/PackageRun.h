@@ -16,6 +16,7 @@
 // settings from a thread-safe holder, and reaches the host only through posted tasks; nothing on
 // the host's thread ever waits for a worker.
 
+#include "catalogue/CatalogueRecorder.h"
 #include "collect/ProductList.h"
 #include "package/AccessTokenSource.h"
 #include "package/ProductApi.h"
@@ -46,6 +47,10 @@ struct RunConfig {
     ProductApi productApi = ProductApi::OfferGet;
     // The member's access tokens, shared by the workers; none: requests carry no token.
     std::shared_ptr<AccessTokenSource> tokens;
+    // Every finished product goes to this catalogue's queue (none: nothing is recorded), as
+    // filled by this operation.
+    std::shared_ptr<catalogue::CatalogueRecorder> catalogue;
+    std::string sourceOperation = "offer.get";
 };
 
 class PackageRun {

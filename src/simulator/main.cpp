@@ -9,6 +9,7 @@
 //                        [--declined KEY:OPERATION]... [--tokens-optional] [--no-pushed-list]
 //                        [--token-seconds N] [--refresh-token-seconds N] [--no-refresh-token]
 //                        [--member LOGIN:PASSWORD]
+//                        [--drift SEED [--drift-log FILE]]
 //
 // --app adds an app the gateway accepts (the secret is what follows the first ":"); the
 // gateway refuses offer.get to the app of an --acl-declined-key, does not know an --unknown-key
@@ -17,7 +18,8 @@
 // the internet (see RoundTripRelay.h). --tls also serves https:// on a second address, printed
 // on the second line, with the given certificate and key (PEM), and the answers name their main
 // pictures by https:// there. --request-log appends every request it answers to FILE as a
-// whole address, one a line.
+// whole address, one a line. --drift changes the catalogue as the seed says (see Drift.h) and
+// --drift-log writes what it changed to FILE.
 // The JSON product operations (ProductInfoGateway.h) refuse an app each --declined operation
 // ("product.get", "cross.productInfo", "cpsMedia.productInfo"; "offer.get" as
 // --acl-declined-key); they need the member's access token unless --tokens-optional, and the
@@ -25,6 +27,7 @@
 // authorisation (MemberAuthorisation.h) logs in LOGIN with PASSWORD and gives tokens that
 // expire after the given seconds, without a refresh token with --no-refresh-token.
 
+#include "simulator/Drift.h"
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
 #include "simulator/Marketplace.h"
@@ -56,6 +59,8 @@ struct Arguments {
     std::string certificate;
     std::string key;
     std::string requestLog;
+    std::string driftSeed; // empty: no drift
+    std::string driftLog;
 };
 
 int Usage() {
@@ -67,7 +72,8 @@ int Usage() {
                "                            [--request-log FILE] [--declined KEY:OPERATION]...\n"
                "                            [--tokens-optional] [--no-pushed-list]\n"
                "                            [--token-seconds N] [--refresh-token-seconds N]\n"
-               "                            [--no-refresh-token] [--member LOGIN:PASSWORD]\n",
+               "                            [--no-refresh-token] [--member LOGIN:PASSWORD]\n"
+               "                            [--drift SEED [--drift-log FILE]]\n",
                stderr);
     return 2;
 }
@@ -131,9 +137,16 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
             arguments.key = value;
         else if (flag == "--request-log")
             arguments.requestLog = value;
+        else if (flag == "--drift")
+            arguments.driftSeed = value;
+        else if (flag == "--drift-log")
+            arguments.driftLog = value;
         else
             return false;
     }
+    if (!arguments.driftSeed.empty() &&
+        arguments.driftSeed.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     return !arguments.tls || (!arguments.certificate.empty() && !arguments.key.empty());
 }
 
@@ -236,6 +249,14 @@ int main(int argc, char** argv) {
     if (requestLog.failed(arguments.requestLog)) {
         std::fprintf(stderr, "cannot open %s\n", arguments.requestLog.c_str());
         return 1;
+    }
+    if (!arguments.driftSeed.empty()) {
+        arguments.marketplace.drift = std::make_shared<simulator::Drift>(
+            std::strtoull(arguments.driftSeed.c_str(), nullptr, 10), arguments.driftLog);
+        if (arguments.marketplace.drift->logFailed()) {
+            std::fprintf(stderr, "cannot open %s\n", arguments.driftLog.c_str());
+            return 1;
+        }
     }
     httplib::Server server;
     std::unique_ptr<httplib::SSLServer> tlsServer;
