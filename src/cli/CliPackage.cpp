@@ -20,6 +20,8 @@
 #include "collect/ListFile.h"
 #include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
+#include "package/MemberToken.h"
+#include "package/MemberTokenKeeper.h"
 #include "package/PackageRun.h"
 #include "rules/RulesOptions.h"
 #include "rules/ShopReady.h"
@@ -114,6 +116,16 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     package::RunConfig config;
     config.credentials = credentials;
     config.gatewayHost = server.gateway;
+    config.productApi =
+        package::ParseProductApi(server.productApi).value_or(package::ProductApi::OfferGet);
+    if (config.productApi != package::ProductApi::OfferGet) {
+        package::MemberTokenKeeperOptions tokenOptions;
+        tokenOptions.tokenFile = package::MemberTokenFilePath(iniPath);
+        tokenOptions.gatewayHost = server.gateway;
+        tokenOptions.credentials = credentials;
+        tokenOptions.say = [](const std::string& message) { StdoutLog().log(message); };
+        config.tokens = std::make_shared<package::MemberTokenKeeper>(std::move(tokenOptions));
+    }
     config.keepAlive = network.keepAlive;
     config.picturesAtOnce = network.picturesAtOnce;
     config.catalogue = StartCliRecorder(CliCatalogueSettings(iniPath));

@@ -12,6 +12,8 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
 #include "net/TrustedCertificates.h"
+#include "package/MemberToken.h"
+#include "package/MemberTokenKeeper.h"
 #include "package/RunResume.h"
 #include "settings/NetworkSettings.h"
 
@@ -56,6 +58,10 @@ void PackageRunHost::refreshSettings() {
 
 package::PackageRun& PackageRunHost::run() {
     // One controller for the program's life: the pause caption carries over from run to run.
+    // A product operation chosen since (on the tab 开放平台应用) takes a new one while idle.
+    const std::string productApi = window_.context().server.productApi;
+    if (run_ && productApi != runProductApi_ && !run_->isRunning())
+        run_.reset();
     if (!run_) {
         const settings::NetworkSettings network =
             settings::LoadNetworkSettings(window_.context().places.optionsPath);
@@ -65,6 +71,16 @@ package::PackageRun& PackageRunHost::run() {
         config.gatewayHost = window_.context().server.gateway;
         config.keepAlive = network.keepAlive;
         config.picturesAtOnce = network.picturesAtOnce;
+        config.productApi =
+            package::ParseProductApi(productApi).value_or(package::ProductApi::OfferGet);
+        if (config.productApi != package::ProductApi::OfferGet) {
+            package::MemberTokenKeeperOptions tokens;
+            tokens.tokenFile = package::MemberTokenFilePath(window_.context().places.optionsPath);
+            tokens.gatewayHost = config.gatewayHost;
+            tokens.credentials = config.credentials;
+            config.tokens = std::make_shared<package::MemberTokenKeeper>(std::move(tokens));
+        }
+        runProductApi_ = productApi;
         config.sourceOperation = window_.context().server.productApi;
         config.catalogue = catalogue::StartRecorder(
             catalogue::LoadCatalogueSettings(window_.context().places.optionsPath,

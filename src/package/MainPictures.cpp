@@ -5,8 +5,11 @@
 #include "package/LocalFiles.h"
 #include "package/OfferMapping.h"
 #include "package/PictureSteps.h"
+#include "package/ProductInfoMapping.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
+
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdlib>
@@ -100,6 +103,8 @@ bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record) {
     ctx.host.log("  开始下载 第："_gbk + product + "  个宝贝   宝贝主图数据！\r\n"_gbk);
     // The image list is consumed up front, so that pictures can be fetched side by side.
     std::vector<std::string> addresses;
+    if (ctx.productInfo)
+        addresses = ProductInfoPictures(*ctx.productInfo);
     for (; ctx.document.childCount(imageList) > 0; ctx.document.removeAt(imageList))
         addresses.push_back(ctx.document.textAt(imageList + "/originalImageURI"));
     const std::size_t count = addresses.size();

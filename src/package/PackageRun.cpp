@@ -16,9 +16,13 @@
 #include "package/OfferMapping.h"
 #include "package/OfferRequest.h"
 #include "package/PackageWriter.h"
+#include "package/ProductInfoMapping.h"
+#include "package/ProductInfoRequest.h"
 #include "package/RunResume.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
+
+#include <nlohmann/json.hpp>
 
 #include <condition_variable>
 #include <optional>
@@ -321,6 +325,38 @@ void LogForbiddenWords(WorkerHost& host, const std::string& product,
              names(inDescription) + "】\r\n"_gbk);
 }
 
+// What the catalogue keeps of a JSON operation's fetch: whether a product came, and when.
+catalogue::CatalogueEntry ProductInfoFacts(const WorkerContext& context,
+                                           const std::string& offerId) {
+    catalogue::CatalogueEntry entry;
+    entry.offerId = offerId;
+    entry.fetchedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    entry.sourceOperation = std::string(ProductApiOperation(context.productApi));
+    if (!context.productInfo) {
+        entry.status = catalogue::FetchStatus::Failed;
+        entry.cause = "没有取到商品"_gbk;
+    }
+    return entry;
+}
+
+// The record of the product the worker fetched last, from whichever operation answered; a
+// JSON operation that gave no product gives an empty record (no row), as an empty offer
+// answer does.
+OfferRecord MapProduct(WorkerContext& context, const std::string& offerId, int packageType,
+                       const rules::PriceRule& prices) {
+    OfferRecord record;
+    if (context.productApi == ProductApi::OfferGet)
+        record = MapOffer(context.document, offerId, packageType, prices);
+    else if (context.productInfo)
+        record = MapProductInfo(*context.productInfo, offerId, packageType, prices);
+    else
+        record.offerId = offerId;
+    record.sourceOperation = ProductApiOperation(context.productApi);
+    return record;
+}
+
 // `connections` are the run's kept connections, shared by its workers alone, so that they close
 // as soon as the last worker has left (none: a connection per request).
 void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
@@ -334,6 +370,9 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
     context.aclRefusals = &run->aclRefusals;
     context.connections = std::move(connections);
     context.picturesAtOnce = run->config.picturesAtOnce;
+    context.productApi = run->config.productApi;
+    context.tokens = run->config.tokens.get();
+    const bool legacyApi = context.productApi == ProductApi::OfferGet;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 
@@ -351,7 +390,8 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
 
         adapter.log(thread + "  开始下载 第："_gbk + product + " 个宝贝:"_gbk + taken.name +
                     "\r\n");
-        if (!RequestOffer(context, taken.offerId))
+        if (!(legacyApi ? RequestOffer(context, taken.offerId)
+                        : RequestProductInfo(context, taken.offerId)))
             return;
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
@@ -360,15 +400,18 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         const rules::ForbiddenWords* forbidden = settings.shopReady.activeWords();
         catalogue::CatalogueEntry facts;
         if (run->config.catalogue)
-            facts = ReadFetchFacts(context.document, taken.offerId);
-        OfferRecord record = MapOffer(context.document, taken.offerId, packageType, rules.price);
+            facts = legacyApi ? ReadFetchFacts(context.document, taken.offerId)
+                              : ProductInfoFacts(context, taken.offerId);
+        OfferRecord record = MapProduct(context, taken.offerId, packageType, rules.price);
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const std::vector<std::string> titleWords =
             forbidden ? forbidden->foundIn(record.subject) : std::vector<std::string>();
         LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title, forbidden);
         adapter.log(thread + "  开始获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
-        record.description =
-            CleanDescription(context.document.textAt(std::string(kAnswerPrefix) + "/details"));
+        record.description = CleanDescription(
+            legacyApi             ? context.document.textAt(std::string(kAnswerPrefix) + "/details")
+            : context.productInfo ? ProductInfoDescription(*context.productInfo)
+                                  : std::string());
         adapter.log(thread + "  成功获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
         if (forbidden)
             LogForbiddenWords(adapter, thread + "  第："_gbk + product, titleWords,

@@ -5,6 +5,8 @@
 #include "rules/ShopReady.h"
 #include "xml/XmlDocument.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@ class ConnectionPool;
 
 namespace package {
 
+class AccessTokenSource;
 class AclRefusalCount;
+enum class ProductApi;
 
 struct ApiCredential {
     std::string appKey;
@@ -78,6 +82,12 @@ struct WorkerContext {
     // How many of a product's pictures are fetched at a time (with connections only).
     int picturesAtOnce = 1;
     xml::XmlDocument document;
+    // The operation that fetches products; with a JSON one, its product lands in productInfo
+    // (none when no product came) instead of the document.
+    ProductApi productApi{};
+    std::shared_ptr<const nlohmann::json> productInfo;
+    // The member's access tokens of the app keys; none: requests carry no token.
+    AccessTokenSource* tokens = nullptr;
 };
 
 } // namespace package
