@@ -32,6 +32,11 @@ set_target_properties(PkgConfig::SQLITE3 PROPERTIES
     IMPORTED_LOCATION ${TALLOWMERE_SQLITE3_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${TALLOWMERE_SQLITE3_INCLUDE_DIR})
 
+find_path(TALLOWMERE_JSON_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${TALLOWMERE_JSON_INCLUDE_DIR})
+
 find_path(TALLOWMERE_HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # windows-build.sh DIR [-- TARGET...]: cross-builds tallowmere-cli.exe and the engine's test
 # programs for 64-bit Windows into DIR with Debian's mingw-w64 (POSIX thread model), every
-# executable linked statically.
+# executable linked statically. libvips is not built for Windows yet: the Windows build leaves the
+# picture work out (TALLOWMERE_WITH_VIPS=OFF), so every picture stays as it came.
 #
 # The libraries come from Debian: zlib from its mingw-w64 package, the others from Debian's own
 # source packages of the libraries the Linux build uses (fetched with apt-get source), each built
@@ -174,6 +175,12 @@ build_sqlite() {
     cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$1/include/"
 }
 
+# nlohmann-json: headers only, Debian's own (nlohmann-json3-dev).
+build_nlohmann_json() {
+    mkdir -p "$1/include"
+    ln -s /usr/include/nlohmann "$1/include/nlohmann"
+}
+
 # cpp-httplib as one header (the tests' loopback servers).
 build_httplib() {
     local work
@@ -199,6 +206,7 @@ library libxlsxwriter build_xlsxwriter "$(source_version libxlsxwriter)"
 library curl build_curl "$(source_version curl)"
 library boost-regex build_boost_regex "$(source_version "$BOOST_SOURCE")"
 library sqlite3 build_sqlite "$(source_version sqlite3)"
+library nlohmann-json build_nlohmann_json "$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)"
 library cpp-httplib build_httplib "$(source_version cpp-httplib)"
 library googletest build_googletest "$(dpkg-query -W -f='${Version}' googletest)"
 rm -rf "$cache/build"
@@ -218,7 +226,8 @@ roots=$(IFS=';' && echo "${prefixes[*]}")
 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DTALLOWMERE_WINDOWS_ROOTS="$roots" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DTALLOWMERE_BUILD_GUI=OFF -DTALLOWMERE_BUILD_BENCHMARKS=OFF >/dev/null
+    -DTALLOWMERE_BUILD_GUI=OFF -DTALLOWMERE_BUILD_BENCHMARKS=OFF -DTALLOWMERE_WITH_VIPS=OFF \
+    >/dev/null
 target_arguments=()
 ((${#targets[@]})) && target_arguments=(--target "${targets[@]}")
 cmake --build "$dir" "${target_arguments[@]}" -- -j"$jobs"

@@ -20,9 +20,12 @@
 #include "collect/ListFile.h"
 #include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
+#include "package/MemberToken.h"
+#include "package/MemberTokenKeeper.h"
 #include "package/PackageRun.h"
 #include "platform/Utf8Path.h"
 #include "rules/RulesOptions.h"
+#include "rules/ShopReady.h"
 #include "settings/NetworkSettings.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
@@ -77,6 +80,9 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     const rules::LoadedRules rules = rules::LoadRules(iniPath);
     if (!rules.notice.empty())
         log.log(rules.notice);
+    const rules::LoadedShopReady shopReady = rules::LoadShopReady(iniPath);
+    if (!shopReady.notice.empty())
+        log.log(shopReady.notice);
 
     // A product listed twice is fetched twice, as the window's list would, and the run's output
     // stays as it always was; with 不重复添加 the repeats are left out and each says so.
@@ -104,12 +110,23 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     package::RunSettingsValues settingsValues = package::RunSettingsFromOptions(
         form, values, packagePath, parts.saveDirectory + parts.packageBaseName);
     settingsValues.rules = rules.rules;
+    settingsValues.shopReady = shopReady.settings;
     auto runSettings = std::make_shared<package::RunSettings>(std::move(settingsValues));
     const settings::NetworkSettings network = settings::LoadNetworkSettings(iniPath);
     net::SetTrustedCertificateFile(network.caFile);
     package::RunConfig config;
     config.credentials = credentials;
     config.gatewayHost = server.gateway;
+    config.productApi =
+        package::ParseProductApi(server.productApi).value_or(package::ProductApi::OfferGet);
+    if (config.productApi != package::ProductApi::OfferGet) {
+        package::MemberTokenKeeperOptions tokenOptions;
+        tokenOptions.tokenFile = package::MemberTokenFilePath(iniPath);
+        tokenOptions.gatewayHost = server.gateway;
+        tokenOptions.credentials = credentials;
+        tokenOptions.say = [](const std::string& message) { StdoutLog().log(message); };
+        config.tokens = std::make_shared<package::MemberTokenKeeper>(std::move(tokenOptions));
+    }
     config.keepAlive = network.keepAlive;
     config.picturesAtOnce = network.picturesAtOnce;
     config.catalogue = StartCliRecorder(CliCatalogueSettings(iniPath));

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
+#include "gui/PicturesWordsTab.h"
 #include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/SettingsPage.h"
@@ -11,6 +12,8 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
 #include "net/TrustedCertificates.h"
+#include "package/MemberToken.h"
+#include "package/MemberTokenKeeper.h"
 #include "package/RunResume.h"
 #include "settings/NetworkSettings.h"
 
@@ -33,6 +36,8 @@ PackageRunHost::PackageRunHost(MainWindow& window)
     connect(window.settingsPage(), &SettingsPage::saved, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage()->priceTitleTab(), &PriceTitleTab::rulesChanged, this,
             &PackageRunHost::refreshSettings);
+    connect(window.settingsPage()->picturesWordsTab(), &PicturesWordsTab::settingsChanged, this,
+            &PackageRunHost::refreshSettings);
 }
 
 PackageRunHost::~PackageRunHost() {
@@ -47,11 +52,16 @@ void PackageRunHost::refreshSettings() {
         window_.settingsPage()->form(), window_.programOptions(),
         window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName);
     values.rules = window_.settingsPage()->priceTitleTab()->rules();
+    values.shopReady = window_.settingsPage()->picturesWordsTab()->settings();
     settings_->setValues(std::move(values));
 }
 
 package::PackageRun& PackageRunHost::run() {
     // One controller for the program's life: the pause caption carries over from run to run.
+    // A product operation chosen since (on the tab 开放平台应用) takes a new one while idle.
+    const std::string productApi = window_.context().server.productApi;
+    if (run_ && productApi != runProductApi_ && !run_->isRunning())
+        run_.reset();
     if (!run_) {
         const settings::NetworkSettings network =
             settings::LoadNetworkSettings(window_.context().places.optionsPath);
@@ -61,6 +71,16 @@ package::PackageRun& PackageRunHost::run() {
         config.gatewayHost = window_.context().server.gateway;
         config.keepAlive = network.keepAlive;
         config.picturesAtOnce = network.picturesAtOnce;
+        config.productApi =
+            package::ParseProductApi(productApi).value_or(package::ProductApi::OfferGet);
+        if (config.productApi != package::ProductApi::OfferGet) {
+            package::MemberTokenKeeperOptions tokens;
+            tokens.tokenFile = package::MemberTokenFilePath(window_.context().places.optionsPath);
+            tokens.gatewayHost = config.gatewayHost;
+            tokens.credentials = config.credentials;
+            config.tokens = std::make_shared<package::MemberTokenKeeper>(std::move(tokens));
+        }
+        runProductApi_ = productApi;
         config.sourceOperation = window_.context().server.productApi;
         config.catalogue = catalogue::StartRecorder(
             catalogue::LoadCatalogueSettings(window_.context().places.optionsPath,

@@ -59,6 +59,7 @@ private:
     const std::shared_ptr<package::RunSettings> settings_;
     const std::shared_ptr<NoticeTarget> noticeTarget_ = std::make_shared<NoticeTarget>(this);
     std::unique_ptr<package::PackageRun> run_;
+    std::string runProductApi_; // the product operation run_ was made with
 };
 
 } // namespace gui

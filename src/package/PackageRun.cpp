@@ -3,6 +3,7 @@
 #include "app/EngineThreads.h"
 #include "app/OperationLog.h"
 #include "app/RunningCount.h"
+#include "imaging/ImagingRuntime.h"
 #include "net/Cancellation.h"
 #include "net/ConnectionPool.h"
 #include "package/BatchState.h"
@@ -15,9 +16,13 @@
 #include "package/OfferMapping.h"
 #include "package/OfferRequest.h"
 #include "package/PackageWriter.h"
+#include "package/ProductInfoMapping.h"
+#include "package/ProductInfoRequest.h"
 #include "package/RunResume.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
+
+#include <nlohmann/json.hpp>
 
 #include <condition_variable>
 #include <optional>
@@ -198,6 +203,9 @@ public:
         return run_->settings->values().pictures;
     }
     std::string pictureFolder() override { return run_->settings->values().pictureFolder; }
+    rules::PictureCare pictureCare() override {
+        return run_->settings->values().shopReady.pictures;
+    }
 
 private:
     std::shared_ptr<RunState> run_;
@@ -292,13 +300,61 @@ void RecordFetched(RunState& run, catalogue::CatalogueEntry facts, const OfferRe
 
 // The title rules on the record; a title they change gets one log line with both titles.
 void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
-                const rules::TitleRules& titles) {
-    std::string title = RetitleSubject(record.subject, titles);
+                const rules::TitleRules& titles, const rules::ForbiddenWords* forbidden) {
+    std::string title = RetitleSubject(record.subject, titles, forbidden);
     if (title == record.subject)
         return;
     host.log(product + " 个宝贝   标题按规则修改：原标题："_gbk + record.subject +
              "  新标题："_gbk + title + "\r\n");
     record.subject = std::move(title);
+}
+
+// One line for a product whose title or description carries forbidden words, naming them.
+void LogForbiddenWords(WorkerHost& host, const std::string& product,
+                       const std::vector<std::string>& inTitle,
+                       const std::vector<std::string>& inDescription) {
+    if (inTitle.empty() && inDescription.empty())
+        return;
+    auto names = [](const std::vector<std::string>& words) {
+        std::string joined;
+        for (const std::string& word : words)
+            joined += (joined.empty() ? std::string() : "、"_gbk) + word;
+        return joined.empty() ? "无"_gbk : joined;
+    };
+    host.log(product + " 个宝贝   含有广告禁用词：标题【"_gbk + names(inTitle) + "】 描述【"_gbk +
+             names(inDescription) + "】\r\n"_gbk);
+}
+
+// What the catalogue keeps of a JSON operation's fetch: whether a product came, and when.
+catalogue::CatalogueEntry ProductInfoFacts(const WorkerContext& context,
+                                           const std::string& offerId) {
+    catalogue::CatalogueEntry entry;
+    entry.offerId = offerId;
+    entry.fetchedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    entry.sourceOperation = std::string(ProductApiOperation(context.productApi));
+    if (!context.productInfo) {
+        entry.status = catalogue::FetchStatus::Failed;
+        entry.cause = "没有取到商品"_gbk;
+    }
+    return entry;
+}
+
+// The record of the product the worker fetched last, from whichever operation answered; a
+// JSON operation that gave no product gives an empty record (no row), as an empty offer
+// answer does.
+OfferRecord MapProduct(WorkerContext& context, const std::string& offerId, int packageType,
+                       const rules::PriceRule& prices) {
+    OfferRecord record;
+    if (context.productApi == ProductApi::OfferGet)
+        record = MapOffer(context.document, offerId, packageType, prices);
+    else if (context.productInfo)
+        record = MapProductInfo(*context.productInfo, offerId, packageType, prices);
+    else
+        record.offerId = offerId;
+    record.sourceOperation = ProductApiOperation(context.productApi);
+    return record;
 }
 
 // `connections` are the run's kept connections, shared by its workers alone, so that they close
@@ -314,6 +370,9 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
     context.aclRefusals = &run->aclRefusals;
     context.connections = std::move(connections);
     context.picturesAtOnce = run->config.picturesAtOnce;
+    context.productApi = run->config.productApi;
+    context.tokens = run->config.tokens.get();
+    const bool legacyApi = context.productApi == ProductApi::OfferGet;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 
@@ -331,21 +390,32 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
 
         adapter.log(thread + "  开始下载 第："_gbk + product + " 个宝贝:"_gbk + taken.name +
                     "\r\n");
-        if (!RequestOffer(context, taken.offerId))
+        if (!(legacyApi ? RequestOffer(context, taken.offerId)
+                        : RequestProductInfo(context, taken.offerId)))
             return;
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
-        const rules::ListingRules rules = run->settings->values().rules;
+        const RunSettingsValues settings = run->settings->values();
+        const rules::ListingRules& rules = settings.rules;
+        const rules::ForbiddenWords* forbidden = settings.shopReady.activeWords();
         catalogue::CatalogueEntry facts;
         if (run->config.catalogue)
-            facts = ReadFetchFacts(context.document, taken.offerId);
-        OfferRecord record = MapOffer(context.document, taken.offerId, packageType, rules.price);
+            facts = legacyApi ? ReadFetchFacts(context.document, taken.offerId)
+                              : ProductInfoFacts(context, taken.offerId);
+        OfferRecord record = MapProduct(context, taken.offerId, packageType, rules.price);
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
-        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title);
+        const std::vector<std::string> titleWords =
+            forbidden ? forbidden->foundIn(record.subject) : std::vector<std::string>();
+        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title, forbidden);
         adapter.log(thread + "  开始获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
-        record.description =
-            CleanDescription(context.document.textAt(std::string(kAnswerPrefix) + "/details"));
+        record.description = CleanDescription(
+            legacyApi             ? context.document.textAt(std::string(kAnswerPrefix) + "/details")
+            : context.productInfo ? ProductInfoDescription(*context.productInfo)
+                                  : std::string());
         adapter.log(thread + "  成功获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
+        if (forbidden)
+            LogForbiddenWords(adapter, thread + "  第："_gbk + product, titleWords,
+                              forbidden->foundIn(record.description));
         if (adapter.descriptionPictureOptions().download &&
             !LocaliseDescriptionPictures(context, record))
             return;
@@ -372,6 +442,7 @@ void StartWorker(const std::shared_ptr<RunState>& run, int threadNumber,
         app::StartEngineThread([run, threadNumber, connections = std::move(connections)]() mutable {
             WorkerMain(std::move(run), threadNumber, std::move(connections));
             text::ReleaseDigestThreadState();
+            imaging::ReleaseImagingThreadState();
             LiveWorkers().remove();
         });
     if (started)

@@ -2,7 +2,10 @@
 // What one package worker owns for a whole run, and what it asks of the run that hosts it.
 
 #include "net/Cancellation.h"
+#include "rules/ShopReady.h"
 #include "xml/XmlDocument.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -14,7 +17,9 @@ class ConnectionPool;
 
 namespace package {
 
+class AccessTokenSource;
 class AclRefusalCount;
+enum class ProductApi;
 
 struct ApiCredential {
     std::string appKey;
@@ -42,6 +47,9 @@ public:
     // Settings read at the moment a step uses them.
     virtual int packageType() = 0;
     virtual DescriptionPictureOptions descriptionPictureOptions() = 0;
+    // Square main pictures, small and repeated description pictures: all off unless a host
+    // says otherwise.
+    virtual rules::PictureCare pictureCare() { return {}; }
     // SaveDirectory followed by PackageBaseName: the folder of the run's pictures.
     virtual std::string pictureFolder() = 0;
 };
@@ -74,6 +82,12 @@ struct WorkerContext {
     // How many of a product's pictures are fetched at a time (with connections only).
     int picturesAtOnce = 1;
     xml::XmlDocument document;
+    // The operation that fetches products; with a JSON one, its product lands in productInfo
+    // (none when no product came) instead of the document.
+    ProductApi productApi{};
+    std::shared_ptr<const nlohmann::json> productInfo;
+    // The member's access tokens of the app keys; none: requests carry no token.
+    AccessTokenSource* tokens = nullptr;
 };
 
 } // namespace package

@@ -1,5 +1,6 @@
 #include "rules/TitleRules.h"
 
+#include "rules/ForbiddenWords.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
@@ -9,10 +10,12 @@ bool TitleRules::leavesTitlesAlone() const {
     return words.empty() && prefix.empty() && suffix.empty() && limit == 0;
 }
 
-std::string TitleRules::apply(std::string_view title) const {
+std::string TitleRules::apply(std::string_view title, const ForbiddenWords* forbidden) const {
     std::string own(title);
     for (const WordPair& pair : words)
         own = text::ReplaceAll(own, pair.word, pair.replacement);
+    if (forbidden)
+        own = forbidden->removeFrom(own);
     if (limit == 0)
         return prefix + own + suffix;
     const std::size_t frame = TitleWidth(prefix) + TitleWidth(suffix);
