@@ -1,7 +1,8 @@
 // tallowmere-cli package: the package run without windows.
 //
 // Exit status: 0 the package file was written; 2 bad arguments or input (the reason on standard
-// error); 3 no API credentials could be loaded; 4 writing the package file failed; 5 the
+// error); 3 no API credentials could be loaded; 4 the package's folder does not exist (said at
+// once, before any request) or writing the package file failed; 5 the
 // remaining list could not be written; 130 the run was interrupted before its package was
 // written (no package file; the pictures of finished products stay, the remaining list holds
 // every product).
@@ -17,11 +18,11 @@
 #include "cli/CliRunHost.h"
 #include "cli/StdoutLog.h"
 #include "collect/ListFile.h"
-#include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
+#include "package/LocalFiles.h"
 #include "package/PackageRun.h"
+#include "package/RunSetup.h"
 #include "rules/RulesOptions.h"
-#include "settings/NetworkSettings.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
 #include "settings/ServerSettings.h"
@@ -63,7 +64,18 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     const std::string iniPath =
         arguments.get("options").value_or(app::CurrentFilePlaces().optionsPath);
 
+    // The package path plays the role of the save-path box; its directory and base name give
+    // the picture folder. An absolute path keeps the local picture links valid anywhere.
+    // Paths inside the engine are GBK texts, like the links to them in the package.
+    std::error_code ignored;
+    const std::string packagePath =
+        text::Utf8ToGbk(std::filesystem::absolute(*outPath, ignored).string());
+    // A package that could not be written is refused before any request.
+    if (const std::string problem = package::PackageFolderProblem(packagePath); !problem.empty())
+        return Fail(text::GbkToUtf8(problem), 4);
+
     const settings::ServerSettings server = settings::LoadServerSettings(iniPath);
+    package::TrustCertificatesOf(iniPath); // the key load trusts them too
     const package::ApiCredentialList credentials = package::LoadCredentials(server);
     if (credentials.empty())
         return Fail(text::GbkToUtf8(package::PresetLoadFailedMessage()), 3);
@@ -86,12 +98,6 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     if (!imported.done)
         return Fail("cannot read the list file " + *listPath, 2);
 
-    // The package path plays the role of the save-path box; its directory and base name give
-    // the picture folder. An absolute path keeps the local picture links valid anywhere.
-    // Paths inside the engine are GBK texts, like the links to them in the package.
-    std::error_code ignored;
-    const std::string packagePath =
-        text::Utf8ToGbk(std::filesystem::absolute(*outPath, ignored).string());
     const settings::SavePathParts parts = settings::DeriveSavePathParts(packagePath);
     if (parts.packageBaseName.empty())
         return Fail(text::GbkToUtf8("请检查文件名是否正确！"_gbk), 2);
@@ -99,18 +105,17 @@ int RunPackageCommand(const std::vector<std::string>& args) {
         return Fail("the list " + *listPath + " holds no products; nothing to do", 2);
 
     CliRunHost host(arguments.has("resume"));
-    package::RunSettingsValues settingsValues = package::RunSettingsFromOptions(
-        form, values, packagePath, parts.saveDirectory + parts.packageBaseName);
-    settingsValues.rules = rules.rules;
-    auto runSettings = std::make_shared<package::RunSettings>(std::move(settingsValues));
-    const settings::NetworkSettings network = settings::LoadNetworkSettings(iniPath);
-    net::SetTrustedCertificateFile(network.caFile);
-    package::RunConfig config;
-    config.credentials = credentials;
-    config.gatewayHost = server.gateway;
-    config.keepAlive = network.keepAlive;
-    config.picturesAtOnce = network.picturesAtOnce;
-    package::PackageRun run(list, host, runSettings, config);
+    package::RunSources sources;
+    sources.optionsPath = iniPath;
+    sources.server = server;
+    sources.credentials = credentials;
+    sources.form = form;
+    sources.options = values;
+    sources.rules = rules.rules;
+    sources.packagePath = packagePath;
+    package::RunSetup setup = package::BuildRunSetup(sources);
+    auto runSettings = std::make_shared<package::RunSettings>(std::move(setup.values));
+    package::PackageRun run(list, host, runSettings, std::move(setup.config));
 
     interruption = 0;
     auto previousInt = std::signal(SIGINT, Interrupt);

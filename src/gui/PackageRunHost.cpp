@@ -8,9 +8,7 @@
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
-#include "net/TrustedCertificates.h"
 #include "package/RunResume.h"
-#include "settings/NetworkSettings.h"
 
 #include <QMetaObject>
 
@@ -35,35 +33,35 @@ PackageRunHost::PackageRunHost(MainWindow& window)
 
 PackageRunHost::~PackageRunHost() = default;
 
+package::RunSetup PackageRunHost::runSetup() const {
+    package::RunSources sources;
+    sources.optionsPath = window_.context().places.optionsPath;
+    sources.server = window_.context().server;
+    sources.credentials = window_.context().credentials;
+    sources.form = window_.settingsPage()->form();
+    sources.options = window_.programOptions();
+    sources.rules = window_.settingsPage()->priceTitleTab()->rules();
+    sources.packagePath = window_.collectPage()->savePathText();
+    return package::BuildRunSetup(sources);
+}
+
 void PackageRunHost::refreshSettings() {
-    const settings::SavePathParts& parts = window_.collectPage()->savePathParts();
-    package::RunSettingsValues values = package::RunSettingsFromOptions(
-        window_.settingsPage()->form(), window_.programOptions(),
-        window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName);
-    values.rules = window_.settingsPage()->priceTitleTab()->rules();
-    settings_->setValues(std::move(values));
+    settings_->setValues(runSetup().values);
 }
 
 package::PackageRun& PackageRunHost::run() {
     // One controller for the program's life: the pause caption carries over from run to run.
-    if (!run_) {
-        const settings::NetworkSettings network =
-            settings::LoadNetworkSettings(window_.context().places.optionsPath);
-        net::SetTrustedCertificateFile(network.caFile);
-        package::RunConfig config;
-        config.credentials = window_.context().credentials;
-        config.gatewayHost = window_.context().server.gateway;
-        config.keepAlive = network.keepAlive;
-        config.picturesAtOnce = network.picturesAtOnce;
-        run_ =
-            std::make_unique<package::PackageRun>(window_.productList(), *this, settings_, config);
-    }
+    if (!run_)
+        run_ = std::make_unique<package::PackageRun>(window_.productList(), *this, settings_,
+                                                     package::RunConfig{});
     return *run_;
 }
 
 void PackageRunHost::start() {
-    refreshSettings();
-    run().start();
+    // Keys and settings as they stand now: a key added since the last run is used by this one.
+    package::RunSetup setup = runSetup();
+    settings_->setValues(std::move(setup.values));
+    run().start(std::move(setup.config));
 }
 
 void PackageRunHost::pauseOrContinue() {
@@ -115,6 +113,13 @@ void PackageRunHost::showProgress(const package::RunProgress& progress) {
 bool PackageRunHost::continueInterruptedRun(const package::InterruptedRun& run) {
     using namespace text::literals;
     return QuestionBox::askGbk(package::ContinueQuestion(run), "提示"_gbk);
+}
+
+bool PackageRunHost::startAfreshAfterChanges(const package::InterruptedRun& run) {
+    using namespace text::literals;
+    return QuestionBox::askGbk(package::ChangedRunMessage(run) +
+                                   "\r\n要从头重新生成吗？选“否”将不生成，断点记录保留。"_gbk,
+                               "提示"_gbk);
 }
 
 void PackageRunHost::runEnded() {

@@ -6,6 +6,7 @@
 
 #include "package/PackageRun.h"
 #include "package/RunHost.h"
+#include "package/RunSetup.h"
 
 #include <QObject>
 
@@ -34,6 +35,7 @@ public:
     void setRunControls(package::RunControls controls) override;
     void showProgress(const package::RunProgress& progress) override;
     bool continueInterruptedRun(const package::InterruptedRun& run) override;
+    bool startAfreshAfterChanges(const package::InterruptedRun& run) override;
     void runEnded() override;
 
 signals:
@@ -42,6 +44,8 @@ signals:
 
 private:
     package::PackageRun& run();
+    // The run's keys and settings as the window holds them now.
+    package::RunSetup runSetup() const;
     void refreshSettings();
     // The trigger pms: the completion window with the counts as the run has them now.
     void openCompletionWindowNow();

@@ -116,7 +116,9 @@ private:
     void store(const std::string& address, const std::string& fileName, const std::string& bytes) {
         record_.description =
             text::ReplaceAll(record_.description, "http://" + address, target_.linkBase + fileName);
-        WriteWholeFile(JoinPath(target_.folder, fileName), bytes);
+        const std::string path = JoinPath(target_.folder, fileName);
+        if (!WriteWholeFile(path, bytes) && !ctx_.failure)
+            ctx_.failure = ProductFailure{FailureCause::PictureNotWritten, path};
     }
 
     void unlink(const std::string& address) {

@@ -21,6 +21,7 @@ struct RunSettingsValues {
     settings::HyperlinkChoice hyperlink = settings::HyperlinkChoice::Remove;
     std::string hyperlinkReplacement;
     rules::ListingRules rules; // the price and title rules, read when a product is mapped
+    std::string productSource = "offer.get"; // SERVER product_api: where products come from
 };
 
 // The values as the settings page and the options file give them.

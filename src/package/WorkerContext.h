@@ -2,9 +2,11 @@
 // What one package worker owns for a whole run, and what it asks of the run that hosts it.
 
 #include "net/Cancellation.h"
+#include "package/FailureCause.h"
 #include "xml/XmlDocument.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ struct WorkerContext {
     // How many of a product's pictures are fetched at a time (with connections only).
     int picturesAtOnce = 1;
     xml::XmlDocument document;
+    // Why the current product cannot produce a row; none while it still may.
+    std::optional<ProductFailure> failure;
 };
 
 } // namespace package

@@ -228,7 +228,7 @@ TEST_F(ResumeCliTest, AJournalOfAnotherTypeOrWithoutResumeStartsAfresh) {
     writeList({});
     const std::string package = dir_.file("goods.csv");
     const std::string gbkPackage = text::Utf8ToGbk(package);
-    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 4) +
+    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 4, "") +
                                              package::JournalEntryBytes({1, Id(1), 4, "row\r\n"}));
     auto result = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -238,7 +238,7 @@ TEST_F(ResumeCliTest, AJournalOfAnotherTypeOrWithoutResumeStartsAfresh) {
     EXPECT_TRUE(std::filesystem::exists(package + ".journal.other"));
     EXPECT_FALSE(std::filesystem::exists(package + ".journal"));
 
-    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 5) +
+    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 5, "") +
                                              package::JournalEntryBytes({1, Id(1), 5, "row\r\n"}));
     const std::size_t requestsBefore = marketplace_->gatewayRequests().size();
     result = RunProcess(TALLOWMERE_CLI, packageArgs(package, false), 30);
@@ -280,3 +280,69 @@ TEST_F(ResumeCliTest, AFullDiskWhileJournalingIsLoggedAndTheRunGoesOn) {
 }
 
 } // namespace
+
+// A run interrupted, then resumed after the price rule changed: --resume refuses with exit 2
+// and names what changed, the journal stays; without --resume the run starts afresh and every
+// row is made under the new rule.
+TEST_F(ResumeCliTest, AResumeAfterASettingChangedRefusesAndNamesTheChange) {
+    simulator::MarketplaceOptions options;
+    options.hangingOffers = {kHangingId};
+    start(options);
+    writeList({kHangingId});
+    const std::string package = dir_.file("goods.csv");
+    testing_support::ProcessOptions interrupted;
+    interrupted.timeoutSeconds = 30;
+    interrupted.signal = SIGTERM;
+    interrupted.interruptWhen = [&](const std::string&) {
+        return JournalIds(package).size() >= static_cast<std::size_t>(kGoodProducts);
+    };
+    ASSERT_EQ(RunProcess(TALLOWMERE_CLI, packageArgs(package, false), interrupted).exitCode, 130);
+    marketplace_->releaseHangingAnswers();
+
+    WriteFileBytes(ini_, ReadFileBytes(ini_) + "[RULES]\r\nprice_factor=1.5\r\n");
+    const std::size_t requestsBefore = marketplace_->gatewayRequests().size();
+    const auto refused = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "此后这些设置改变了：价格规则。")) << refused.err;
+    EXPECT_EQ(marketplace_->gatewayRequests().size(), requestsBefore);
+    EXPECT_TRUE(std::filesystem::exists(package + ".journal"));
+    EXPECT_FALSE(std::filesystem::exists(package));
+
+    const auto afresh = RunProcess(TALLOWMERE_CLI, packageArgs(package, false), 30);
+    EXPECT_EQ(afresh.exitCode, 0) << afresh.err;
+    EXPECT_FALSE(Contains(afresh.out, "从断点记录继续")) << afresh.out;
+    EXPECT_EQ(requestedSince(requestsBefore).size(), static_cast<std::size_t>(kGoodProducts + 1));
+}
+
+// A journalled row counts as done only while its main pictures are on the disk: a picture
+// removed between the runs (a full disk cleaned up, a folder tidied) has its product fetched
+// again instead of a row that names a missing file.
+TEST_F(ResumeCliTest, ARowWhosePicturesAreGoneIsFetchedAgain) {
+    simulator::MarketplaceOptions options;
+    options.hangingOffers = {kHangingId};
+    start(options);
+    writeList({kHangingId});
+    const std::string package = dir_.file("goods.csv");
+    testing_support::ProcessOptions interrupted;
+    interrupted.timeoutSeconds = 30;
+    interrupted.signal = SIGTERM;
+    interrupted.interruptWhen = [&](const std::string&) {
+        return JournalIds(package).size() >= static_cast<std::size_t>(kGoodProducts);
+    };
+    ASSERT_EQ(RunProcess(TALLOWMERE_CLI, packageArgs(package, false), interrupted).exitCode, 130);
+    marketplace_->releaseHangingAnswers();
+
+    const app::RecordScan scan = app::ScanRecords(ReadFileBytes(package + ".journal"));
+    ASSERT_GE(scan.records.size(), 2u);
+    const app::Record& first = scan.records[1];
+    ASSERT_EQ(first.size(), 5u);
+    const std::string picture = text::GbkToUtf8(first[4].substr(0, first[4].find('\n')));
+    ASSERT_TRUE(std::filesystem::remove(picture)) << picture;
+
+    const std::size_t requestsBefore = marketplace_->gatewayRequests().size();
+    const auto resumed = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_TRUE(Contains(resumed.out, "断点记录中有 1 个宝贝的主图已不在磁盘上，这些宝贝重新下载"))
+        << resumed.out;
+    EXPECT_EQ(requestedSince(requestsBefore), (std::set<std::string>{first[1], kHangingId}));
+}
