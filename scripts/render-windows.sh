@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# render-windows.sh [BUILD_DIR]: renders every window and page of the windowed program
-# offscreen into docs/windows/*.png (shown in the README). BUILD_DIR defaults to build.
+# render-windows.sh [BUILD_DIR]: renders every window, page and dialog of the windowed program
+# offscreen into PNG files, at 100 % (docs/windows/*.png, shown in the README) and at 150 %
+# (docs/windows/150/*.png), and refreshes the user guide's pictures (resources/pages/shots)
+# from the 100 % ones. BUILD_DIR defaults to build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +13,19 @@ if [[ ! -f "$dir/build.ninja" ]]; then
 fi
 cmake --build "$dir" --target tallowmere-render-windows >/dev/null
 
-mkdir -p docs/windows
 # The views' browser engine cannot use its sandbox as root (containers, CI).
 if [[ $(id -u) -eq 0 ]]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-QT_QPA_PLATFORM=offscreen "$dir/tests/gui/tallowmere-render-windows" docs/windows 2>/dev/null
+render() { # render OUTDIR SCALE
+    mkdir -p "$1"
+    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$2 "$dir/tests/gui/tallowmere-render-windows" "$1" \
+        2>/dev/null
+}
+render docs/windows 1
+render docs/windows/150 1.5
+
+# The pictures the user guide shows, as the program draws them.
+for picture in resources/pages/shots/*.png; do
+    cp "docs/windows/$(basename "$picture")" "$picture"
+done

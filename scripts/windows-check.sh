@@ -18,7 +18,7 @@ fi
 sources="$dir/windows-check/sources.txt"
 [[ -f "$sources" ]] || { echo "$sources is missing: configure $dir first" >&2; exit 1; }
 
-# The headers of curl, Boost, OpenSSL, pugixml, libxlsxwriter and zlib, each linked in by name.
+# The headers of curl, Boost, OpenSSL, pugixml, SQLite, libxlsxwriter and zlib, each linked in by name.
 include="$dir/windows-check/include"
 rm -rf "$include"
 mkdir -p "$include/openssl"
@@ -26,7 +26,7 @@ multiarch=$(gcc -print-multiarch)
 ln -s "/usr/include/$multiarch/curl" "$include/curl"
 ln -s /usr/include/boost "$include/boost"
 ln -s /usr/include/xlsxwriter "$include/xlsxwriter"
-for header in pugixml.hpp pugiconfig.hpp xlsxwriter.h zlib.h zconf.h; do
+for header in pugixml.hpp pugiconfig.hpp sqlite3.h sqlite3ext.h xlsxwriter.h zlib.h zconf.h; do
     ln -s "/usr/include/$header" "$include/$header"
 done
 for header in /usr/include/openssl/*.h "/usr/include/$multiarch"/openssl/*.h; do

@@ -24,7 +24,7 @@
 #include "gui/ProgramContext.h"
 #include "gui/Startup.h"
 #include "gui/browser/BrowserProfile.h"
-#include "gui/browser/PageLoaderProcess.h"
+#include "gui/browser/PageLoaderClient.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/TrayIcon.h"

@@ -8,6 +8,7 @@
 namespace cli {
 
 int RunPackageCommand(const std::vector<std::string>& args);
+int RunRecheckCommand(const std::vector<std::string>& args);
 int RunCollectCommand(const std::vector<std::string>& args);
 int RunExportExcelCommand(const std::vector<std::string>& args);
 int RunCredentialsCommand(const std::vector<std::string>& args);

@@ -14,6 +14,7 @@
 #include "app/FilePlaces.h"
 #include "app/FileWrite.h"
 #include "cli/CliArguments.h"
+#include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
 #include "cli/CliRunHost.h"
 #include "cli/StdoutLog.h"
@@ -114,6 +115,8 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     sources.rules = rules.rules;
     sources.packagePath = packagePath;
     package::RunSetup setup = package::BuildRunSetup(sources);
+    const auto catalogue = StartCliRecorder(CliCatalogueSettings(iniPath));
+    setup.config.catalogue = catalogue;
     auto runSettings = std::make_shared<package::RunSettings>(std::move(setup.values));
     package::PackageRun run(list, host, runSettings, std::move(setup.config));
 
@@ -141,6 +144,9 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
     package::WaitForPackageWorkers(std::chrono::seconds(2));
+    // What the workers handed the catalogue is written before the program ends.
+    if (catalogue)
+        catalogue->flush(std::chrono::seconds(10));
     if (!started)
         return 2; // the run's own message is on standard error
 

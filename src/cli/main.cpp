@@ -2,6 +2,8 @@
 //
 //   tallowmere-cli package --list LIST --out PACKAGE [--options INI] [--remaining LIST2]
 //                          [--resume]
+//   tallowmere-cli recheck --list LIST --report REPORT.xlsx [--changed CHANGED_LIST]
+//                          [--package PACKAGE] [--options INI]
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 //   tallowmere-cli export-excel --list LIST --out FILE
 //   tallowmere-cli credentials add|list|remove|test ...
@@ -26,6 +28,12 @@ constexpr const char* kUsage =
     "      with its pictures beside it. The products that failed are written to LIST2.\n"
     "      A run cut short (a crash, a kill, SIGTERM) leaves PACKAGE.journal; --resume takes\n"
     "      the products finished there instead of fetching them again.\n"
+    "  tallowmere-cli recheck --list LIST --report REPORT.xlsx [--changed CHANGED_LIST]\n"
+    "                         [--package PACKAGE] [--options INI]\n"
+    "      Fetches every product of LIST again, compares it with its last fetch in the\n"
+    "      catalogue and writes what changed to the workbook REPORT.xlsx; the changed\n"
+    "      products to CHANGED_LIST, and a package of just those to PACKAGE. Ends with one\n"
+    "      line of counts; exit status 0 when the report was written.\n"
     "  tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]\n"
     "      Adds the product, category listing or shop at ADDR to the list file LIST.\n"
     "  tallowmere-cli export-excel --list LIST --out FILE\n"
@@ -69,6 +77,8 @@ int main(int argc, char** argv) {
     int status = 2;
     if (command == "package")
         status = cli::RunPackageCommand(args);
+    else if (command == "recheck")
+        status = cli::RunRecheckCommand(args);
     else if (command == "collect")
         status = cli::RunCollectCommand(args);
     else if (command == "export-excel")

@@ -88,6 +88,7 @@ bool Collector::addToList(CollectionMode mode, const std::string& typedAddress) 
     if (TrimSpaces(typedAddress).empty())
         return true;
     busy_ = true;
+    stopRequested_ = false;
     cancellation_ = std::make_unique<net::Cancellation>();
     // At the end the hidden browser may give back its page.
     struct Done {
@@ -235,6 +236,9 @@ void Collector::startCrawl(CollectionMode mode, std::string pages) {
     crawl_.mode = mode;
     crawl_.pageTotal = text::ReadNumber(pages);
     crawl_.pagesRead = 0;
+    // 停止 while the first page loaded: none of the listing's pages is read.
+    if (endOnStop())
+        return;
     crawlListing(1);
 }
 

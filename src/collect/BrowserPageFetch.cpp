@@ -33,12 +33,13 @@ Collector::FetchedPage Collector::fetchPage(const std::string& address) {
             if (cycles >= wait_.maximumCycles || cancelled())
                 break;
             pumpEvents();
-            if (text::FindExact(browser->location(), lockPage) != std::string::npos) {
+            const PageState state = browser->pageState();
+            if (text::FindExact(state.location, lockPage) != std::string::npos) {
                 // The marketplace locked the account or address: warn and keep waiting.
                 log("  线程：1  淘宝锁定，请换账号登陆或换IP或稍后再试！\r\n"_gbk);
                 continue;
             }
-            if (browser->documentComplete() && !browser->busy() && cycles >= wait_.minimumCycles)
+            if (state.complete && !state.busy && cycles >= wait_.minimumCycles)
                 break;
         }
         document = browser->serializedDocument();

@@ -27,12 +27,27 @@ public:
     virtual void showRowCount(std::size_t count) = 0;
 };
 
+// What a hidden browser says of its page at one moment.
+struct PageState {
+    bool complete = true;
+    bool busy = false;
+    std::string location;
+};
+
 // The tiny browser that loads listing pages with the user's login.
 class HiddenBrowser {
 public:
     virtual ~HiddenBrowser() = default;
     // Starts loading `address`.
     virtual void navigate(const std::string& address) = 0;
+    // The three below at once: one look at the page per waiting cycle.
+    virtual PageState pageState() {
+        PageState state;
+        state.location = location();
+        state.complete = documentComplete();
+        state.busy = busy();
+        return state;
+    }
     virtual bool documentComplete() = 0;
     virtual bool busy() = 0;
     // The address the browser shows now (after redirects).

@@ -1,6 +1,7 @@
 #include "collect/Collector.h"
 
 #include "app/EngineThreads.h"
+#include "text/Gbk.h"
 
 #include <chrono>
 #include <future>
@@ -15,6 +16,20 @@ Collector::Collector(ProductList& list, CollectHost host, settings::ServerSettin
 void Collector::cancel() {
     if (cancellation_)
         cancellation_->cancel();
+}
+
+void Collector::stop() {
+    if (busy_)
+        stopRequested_ = true;
+}
+
+bool Collector::endOnStop() {
+    using namespace text::literals;
+    if (!stopRequested_)
+        return false;
+    log("  采集已停止，列表中保留了已采集的宝贝，共  "_gbk + std::to_string(list_.count()) +
+        "  个宝贝\r\n"_gbk);
+    return true;
 }
 
 bool Collector::cancelled() const {

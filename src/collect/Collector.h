@@ -50,6 +50,10 @@ public:
     // Ends the running collection at its next wait: a fetch in flight is abandoned, no page is
     // read any more and no row is added.
     void cancel();
+    // 停止: the running collection ends after the page in flight, whose products are still
+    // added, with one log line. Nothing when no collection runs.
+    void stop();
+    bool stopping() const { return busy_ && stopRequested_; }
 
     // Reads listing pages crawl().pagesRead + 1 to crawl().pageTotal in crawl().mode and
     // appends their products. `threadNumber` appears in the log lines only.
@@ -87,6 +91,8 @@ private:
     // The rows to append: those already in the list told of, or left out.
     std::vector<ProductListRow> withoutRepeats(std::vector<ProductListRow> rows);
     bool cancelled() const;
+    // A stop was asked for: logs the line that tells of it. True when the collection ends here.
+    bool endOnStop();
     ListingExtract extractOffWindow(const std::string& page,
                                     std::optional<ListingFormat> before = std::nullopt);
 
@@ -99,6 +105,7 @@ private:
     ListingCrawl crawl_;
     bool busy_ = false;
     bool skipDuplicates_ = false;
+    bool stopRequested_ = false;                      // for the running collection
     std::unique_ptr<net::Cancellation> cancellation_; // the running collection's
 };
 

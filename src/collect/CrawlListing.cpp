@@ -36,6 +36,8 @@ void Collector::crawlListing(int threadNumber) {
         if (crawl_.pagesRead == crawl_.pageTotal)
             log(kDone + std::to_string(list_.count()) + kDoneEnd);
         pumpEvents();
+        if (crawl_.pagesRead < crawl_.pageTotal && endOnStop())
+            break;
     }
 }
 

@@ -31,9 +31,10 @@ std::string ListSessionPath(const std::string& dataDirectory) {
 }
 
 ListCopyKeeper::ListCopyKeeper(ProductList& list, ListCopyHost& host, std::string dataDirectory,
-                               std::chrono::milliseconds delay)
+                               std::chrono::milliseconds delay,
+                               std::chrono::milliseconds retryDelay)
     : list_(list), host_(host), directory_(std::move(dataDirectory)), delay_(delay),
-      self_(std::make_shared<ListCopyKeeper*>(this)) {}
+      retryDelay_(retryDelay), self_(std::make_shared<ListCopyKeeper*>(this)) {}
 
 ListCopyKeeper::~ListCopyKeeper() {
     if (keeping_)
@@ -48,9 +49,46 @@ ListCopyKeeper::~ListCopyKeeper() {
 }
 
 PreviousSession ListCopyKeeper::begin() {
-    PreviousSession previous;
     // The data folder, made for the user alone when it is new.
     app::CreateFolders(directory_);
+    PreviousSession previous = takeSession();
+    if (previous.end == PreviousSession::End::OtherWindow)
+        host_.runLater(retryDelay_, [self = std::weak_ptr<ListCopyKeeper*>(self_)] {
+            if (const auto keeper = self.lock())
+                (*keeper)->tryTakeOver();
+        });
+    return previous;
+}
+
+void ListCopyKeeper::tryTakeOver() {
+    PreviousSession previous = takeSession();
+    switch (previous.end) {
+    case PreviousSession::End::OtherWindow:
+        host_.runLater(retryDelay_, [self = std::weak_ptr<ListCopyKeeper*>(self_)] {
+            if (const auto keeper = self.lock())
+                (*keeper)->tryTakeOver();
+        });
+        return;
+    case PreviousSession::End::NoDataFolder:
+        return;
+    case PreviousSession::End::Unclean:
+    case PreviousSession::End::Clean:
+        break;
+    }
+    // The other window's list stays where it was: this window's list goes to the copy now.
+    if (previous.copy) {
+        const std::string asidePath = app::SetFileAside(ListCopyPath(directory_), "earlier");
+        host_.appendLogLine(
+            app::LogLine("  另一个窗口没有正常退出，它的宝贝列表副本已改名为："_gbk +
+                         text::Utf8ToGbk(asidePath) + "\r\n"));
+    }
+    host_.appendLogLine(
+        app::LogLine("  另一个窗口已结束，这个窗口的宝贝列表从现在起保存副本\r\n"_gbk));
+    changed();
+}
+
+PreviousSession ListCopyKeeper::takeSession() {
+    PreviousSession previous;
     switch (session_.open(ListSessionPath(directory_))) {
     case platform::LockedFile::Opening::Locked:
         break;
@@ -184,7 +222,7 @@ std::string DamagedListCopyMessage(const std::string& setAsidePath) {
 
 std::string NoListCopyMessage(PreviousSession::End end, const std::string& dataDirectory) {
     if (end == PreviousSession::End::OtherWindow)
-        return "  本程序的另一个窗口正在运行，这个窗口的宝贝列表不保存副本\r\n"_gbk;
+        return "  本程序的另一个窗口正在运行，它结束以前这个窗口的宝贝列表不保存副本\r\n"_gbk;
     return "  数据文件夹无法使用，宝贝列表不保存副本："_gbk + text::Utf8ToGbk(dataDirectory) +
            "\r\n";
 }

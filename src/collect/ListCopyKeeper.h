@@ -11,7 +11,9 @@
 // A session file beside the copy, held locked while the program runs, marks a session that has
 // not ended: a clean end removes it, so finding it unlocked at the next start means the last
 // session ended uncleanly. Finding it locked means another window of the program runs now; this
-// one then keeps no copy.
+// one then keeps no copy until that window has ended: it looks again every few seconds, and
+// then takes the session over (one log line), writing its own list to the copy. A copy that
+// window left by ending uncleanly is set aside first, not overwritten.
 
 #include "collect/ListCopy.h"
 #include "collect/ProductList.h"
@@ -63,7 +65,8 @@ struct PreviousSession {
 class ListCopyKeeper : public ProductListObserver {
 public:
     ListCopyKeeper(ProductList& list, ListCopyHost& host, std::string dataDirectory,
-                   std::chrono::milliseconds delay = std::chrono::milliseconds(1000));
+                   std::chrono::milliseconds delay = std::chrono::milliseconds(1000),
+                   std::chrono::milliseconds retryDelay = std::chrono::milliseconds(3000));
     // Stops watching the list and lets the saver finish what it was handed. Without
     // endCleanly() the session stays open, as after a crash.
     ~ListCopyKeeper() override;
@@ -80,6 +83,9 @@ public:
     // A clean end: the copy is brought up to date (waiting for the disk) and the session ends.
     void endCleanly();
 
+    // This window keeps the copy (it holds the session).
+    bool keeping() const { return keeping_; }
+
     // Waits until the saver has written everything handed to it; false after `limit`.
     bool waitUntilSaved(std::chrono::milliseconds limit);
 
@@ -89,6 +95,10 @@ public:
     void reset() override;
 
 private:
+    // Opens and takes the session file: what the last session left, or why it was not taken.
+    PreviousSession takeSession();
+    // Another window held the session: takes it over once that window has ended.
+    void tryTakeOver();
     void changed();
     void saveNow();
     void saverMain();
@@ -97,6 +107,7 @@ private:
     ListCopyHost& host_;
     const std::string directory_;
     const std::chrono::milliseconds delay_;
+    const std::chrono::milliseconds retryDelay_;
     platform::LockedFile session_;
     bool keeping_ = false;   // this window keeps the copy
     bool scheduled_ = false; // a save waits for its moment

@@ -2,6 +2,7 @@
 
 #include "gui/NavigationTargets.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace gui {
@@ -30,6 +31,19 @@ void AddressBox::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason && text().isEmpty())
         setText(AddressPlaceholder(mode_));
     QLineEdit::focusOutEvent(event);
+}
+
+void AddressBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (IsAddressPlaceholder(text()))
+        selectAll();
+    QLineEdit::contextMenuEvent(event);
+}
+
+void AddressBox::keyPressEvent(QKeyEvent* event) {
+    const bool types = !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (IsAddressPlaceholder(text()) && (types || event->matches(QKeySequence::Paste)))
+        clear();
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace gui

@@ -2,9 +2,9 @@
 
 #include "gui/AddressBox.h"
 #include "gui/OperationLogView.h"
+#include "gui/PageLoaderPlace.h"
 #include "gui/ProductListPanel.h"
 #include "gui/QtText.h"
-#include "gui/browser/PageLoaderProcess.h"
 #include "gui/dialogs/MessageBox.h"
 
 #include <QFrame>
@@ -61,7 +61,7 @@ void CollectPage::buildAddressRow() {
     loginButton->setObjectName("按钮3");
     loginButton->setToolTip("登陆阿里巴巴");
     loginButton->setGeometry(660, 2, 32, 30);
-    pageLoader_ = new PageLoaderProcess(this); // 超文本浏览框3 at its place
+    pageLoaderPlace_ = new PageLoaderPlace(this);
     connect(addButton_, &QPushButton::clicked, this, &CollectPage::addToListClicked);
     connect(loginButton, &QPushButton::clicked, this, &CollectPage::loginClicked);
 }
@@ -84,6 +84,10 @@ void CollectPage::buildLogTabs() {
     logTabs_->setGeometry(7, 326, 688, 136);
     log_ = new OperationLogView;
     logTabs_->addTab(log_, "操作记录");
+}
+
+PageLoaderClient* CollectPage::pageLoader() const {
+    return pageLoaderPlace_->client();
 }
 
 std::string CollectPage::addressText() const {
@@ -129,6 +133,10 @@ void CollectPage::setRunning(bool running) {
     listPanel_->setRunning(running);
     addButton_->setEnabled(!running);
     changeButton_->setEnabled(!running);
+}
+
+void CollectPage::setCollecting(bool collecting) {
+    listPanel_->setCollecting(collecting);
 }
 
 void CollectPage::setPauseCaption(const QString& caption) {

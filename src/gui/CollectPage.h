@@ -22,7 +22,8 @@ class QTabWidget;
 namespace gui {
 
 class AddressBox;
-class PageLoaderProcess;
+class PageLoaderClient;
+class PageLoaderPlace;
 class OperationLogView;
 class ProductListPanel;
 
@@ -35,7 +36,8 @@ public:
     QLabel* addressLabel() const { return addressLabel_; }
     ProductListPanel* listPanel() const { return listPanel_; }
     OperationLogView* log() const { return log_; }
-    PageLoaderProcess* pageLoader() const { return pageLoader_; }
+    // The hidden browser's client, held by 超文本浏览框3.
+    PageLoaderClient* pageLoader() const;
 
     // The address box's text (GBK), as typed.
     std::string addressText() const;
@@ -60,6 +62,8 @@ public:
     // The run's controls: while it runs, the add and change buttons, the list and its delete,
     // clear and import buttons are off, and only pause and stop work.
     void setRunning(bool running);
+    // While a collection runs, 停止 ends it.
+    void setCollecting(bool collecting);
     void setPauseCaption(const QString& caption);
     // Opens the completion window the way a click on its small trigger button pms does.
     void clickCompletionTrigger();
@@ -92,7 +96,7 @@ private:
     QPushButton* addButton_ = nullptr;
     QLineEdit* savePathBox_ = nullptr;
     QPushButton* changeButton_ = nullptr;
-    PageLoaderProcess* pageLoader_ = nullptr;
+    PageLoaderPlace* pageLoaderPlace_ = nullptr;
     ProductListPanel* listPanel_ = nullptr;
     QTabWidget* logTabs_ = nullptr;
     OperationLogView* log_ = nullptr;

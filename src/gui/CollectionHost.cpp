@@ -16,6 +16,7 @@ CollectionHost::CollectionHost(MainWindow& window, collect::HiddenBrowser* brows
                  window.context().server, wait) {
     connect(window.collectPage(), &CollectPage::addToListClicked, this, &CollectionHost::addToList);
     connect(window.collectPage(), &CollectPage::loginClicked, this, &CollectionHost::openLogin);
+    connect(window.collectPage(), &CollectPage::stopClicked, this, &CollectionHost::stop);
     window.collectPage()->setDuplicateCheck([this] {
         return collect::DuplicateCheck{skipDuplicates(), &importLog_};
     });
@@ -48,9 +49,16 @@ CollectionHost::~CollectionHost() {
 void CollectionHost::addToList() {
     // The mode and the duplicate rule go with the click: a click refused while a crawl runs
     // changes nothing.
-    if (!collector_.busy())
-        collector_.setSkipDuplicates(skipDuplicates());
-    collector_.addToList(window_.collectionMode(), window_.collectPage()->addressText());
+    if (collector_.busy()) {
+        collector_.addToList(window_.collectionMode(), window_.collectPage()->addressText());
+        return;
+    }
+    collector_.setSkipDuplicates(skipDuplicates());
+    QPointer<CollectPage> page = window_.collectPage();
+    page->setCollecting(true);
+    collector_.addToList(window_.collectionMode(), page->addressText());
+    if (page)
+        page->setCollecting(false);
 }
 
 void CollectionHost::log(const std::string& message) {
@@ -62,10 +70,7 @@ void CollectionHost::showCrawlProgress() {
     const collect::ListingCrawl& crawl = collector_.crawl();
     if (crawl.pageTotal <= 0)
         return;
-    window_.setStatusText(QStringLiteral("采集：已读取第 %1 / %2 页，列表共 %3 个宝贝")
-                              .arg(crawl.pagesRead)
-                              .arg(crawl.pageTotal)
-                              .arg(window_.productList().count()));
+    window_.showCrawlProgress(crawl.pagesRead, crawl.pageTotal);
 }
 
 } // namespace gui

@@ -31,6 +31,8 @@ public:
     // 按钮3: the login window, modal; a click while it is open brings it to the front.
     void openLogin();
     void cancel() { collector_.cancel(); }
+    // 停止 while a collection runs: it ends after the page in flight.
+    void stop() { collector_.stop(); }
 
     // collect::LogSink
     void log(const std::string& message) override;

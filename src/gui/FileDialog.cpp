@@ -1,7 +1,11 @@
 #include "gui/FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 #include <utility>
 
@@ -13,6 +17,23 @@ FileDialog::TestHook& Hook() {
     static FileDialog::TestHook hook;
     return hook;
 }
+
+// The file types the dialog's type column shows, in Chinese: Qt's catalogue leaves them in
+// English.
+class ChineseFileTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return QStringLiteral("驱动器");
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        if (info.isSymLink())
+            return QStringLiteral("快捷方式");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("文件")
+                                : suffix.toUpper() + QStringLiteral(" 文件");
+    }
+};
 
 } // namespace
 
@@ -48,17 +69,37 @@ QString FileDialog::ask(QWidget* parent, bool save) const {
     if (Hook())
         return Hook()(request);
 
-    QFileDialog dialog(parent, save ? "另存为" : "打开", QString(), QtFilter(request.filter));
-    dialog.setObjectName(request.name);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    QString suffix = request.defaultExtension;
+    const std::unique_ptr<QFileDialog> dialog = build(parent, save);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().first();
+}
+
+std::unique_ptr<QFileDialog> FileDialog::build(QWidget* parent, bool save) const {
+    auto dialog = std::make_unique<QFileDialog>(parent, save ? "另存为" : "打开", QString(),
+                                                QtFilter(request_.filter));
+    dialog->setObjectName(request_.name);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QString suffix = request_.defaultExtension;
     if (suffix.startsWith('.'))
         suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    dialog->setDefaultSuffix(suffix);
+    auto* types = new ChineseFileTypes;
+    dialog->setIconProvider(types);
+    // The provider lives as long as the dialog.
+    QObject::connect(dialog.get(), &QObject::destroyed, [types] { delete types; });
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(780, 460)));
+    // The name column takes what the others leave; they are as wide as their texts.
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    return dialog;
 }
 
 } // namespace gui

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace gui {
@@ -25,6 +27,9 @@ public:
     // The chosen path; empty when the user cancelled.
     QString open(QWidget* parent) const;
     QString save(QWidget* parent) const;
+    // The dialog as open() or save() shows it: every text in Chinese (the file types too), and
+    // wide enough for the columns of name, size, type and date.
+    std::unique_ptr<QFileDialog> build(QWidget* parent, bool save) const;
 
     // Replaces every dialog by the hook's answer (empty: cancelled) while set; nullptr shows
     // the dialogs again.

@@ -22,6 +22,8 @@ ListRecovery::ListRecovery(MainWindow& window, std::chrono::milliseconds delay)
 void ListRecovery::offer() {
     const collect::PreviousSession previous = keeper_.begin();
     using End = collect::PreviousSession::End;
+    if (previous.end == End::OtherWindow)
+        window_.stepAsideForAnotherWindow();
     if (previous.end == End::OtherWindow || previous.end == End::NoDataFolder)
         appendLogLine(app::LogLine(
             collect::NoListCopyMessage(previous.end, window_.context().places.dataDirectory)));

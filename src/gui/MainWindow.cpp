@@ -9,6 +9,7 @@
 #include "gui/PageControl.h"
 #include "gui/SettingsPage.h"
 #include "gui/StartPage.h"
+#include "gui/StatusLine.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/TrayIcon.h"
 
@@ -17,6 +18,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 
@@ -45,9 +47,11 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
     statusBar_->setObjectName("状态条1");
     statusBar_->setSizeGripEnabled(false);
     statusBar_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    statusLine_ = std::make_unique<StatusLine>(list_, *statusBar_);
 }
 
 MainWindow::~MainWindow() {
+    statusLine_.reset();
     // The pages watch the product list, a member that goes before the widgets would: they go
     // first.
     const QObjectList owned = children();
@@ -148,13 +152,29 @@ void MainWindow::switchMode(int index) {
     }
 }
 
+void MainWindow::stepAsideForAnotherWindow() {
+    QPoint place = pos() + QPoint(kTitleBarHeight + 10, kTitleBarHeight + 10);
+    if (const QScreen* screen = this->screen()) {
+        const QRect free = screen->availableGeometry();
+        if (place.x() + frameGeometry().width() > free.right())
+            place.setX(free.left());
+        if (place.y() + frameGeometry().height() > free.bottom())
+            place.setY(free.top());
+    }
+    move(place);
+}
+
 void MainWindow::confirmExit() {
     if (ExitConfirmWindow::ask())
         emit endRequested();
 }
 
-void MainWindow::setStatusText(const QString& text) {
-    statusBar_->showMessage(text);
+void MainWindow::setStatusText(const QString& text, bool runGoesOn) {
+    statusLine_->showRunText(text, runGoesOn);
+}
+
+void MainWindow::showCrawlProgress(long long pagesRead, long long pageTotal) {
+    statusLine_->showCrawlProgress(pagesRead, pageTotal);
 }
 
 void MainWindow::bringBack() {

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QStatusBar;
 
@@ -21,6 +23,7 @@ class NavigationBar;
 class PageControl;
 class SettingsPage;
 class StartPage;
+class StatusLine;
 class TrayIcon;
 
 class MainWindow : public QWidget {
@@ -60,10 +63,15 @@ public:
 
     // Navigation item 1 to 7: banner, hint, page and collection mode, or the exit question.
     void switchMode(int index);
+    // Another window of the program runs, most likely where this one opened: this one moves
+    // down and right by a title bar's height, staying on the screen.
+    void stepAsideForAnotherWindow();
     // Asks whether to end the program; endRequested() when the user confirms.
     void confirmExit();
-    // The status bar 状态条1 (the progress of a run or a crawl).
-    void setStatusText(const QString& text);
+    // The status bar 状态条1: a package run's text (`runGoesOn`: the run is still going, so a
+    // change of the list leaves the text as it is), or a crawl's progress with the list's count.
+    void setStatusText(const QString& text, bool runGoesOn = true);
+    void showCrawlProgress(long long pagesRead, long long pageTotal);
 
 signals:
     void modeChanged(collect::CollectionMode mode);
@@ -92,6 +100,7 @@ private:
     SettingsPage* settingsPage_ = nullptr;
     HelpPage* helpPage_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    std::unique_ptr<StatusLine> statusLine_;
     TrayIcon* trayIcon_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "gui/PackageRunHost.h"
 
+#include "app/OperationLog.h"
+#include "catalogue/CatalogueSettings.h"
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
 #include "gui/PriceTitleTab.h"
@@ -31,7 +33,11 @@ PackageRunHost::PackageRunHost(MainWindow& window)
             &PackageRunHost::refreshSettings);
 }
 
-PackageRunHost::~PackageRunHost() = default;
+PackageRunHost::~PackageRunHost() {
+    // The catalogue's writer may still be draining its queue: it tells this host nothing more.
+    std::lock_guard lock(noticeTarget_->mutex);
+    noticeTarget_->host = nullptr;
+}
 
 package::RunSetup PackageRunHost::runSetup() const {
     package::RunSources sources;
@@ -57,10 +63,27 @@ package::PackageRun& PackageRunHost::run() {
     return *run_;
 }
 
+std::shared_ptr<catalogue::CatalogueRecorder> PackageRunHost::catalogue() {
+    // One recorder for the window's life; each run hands its products to it.
+    if (!catalogue_)
+        catalogue_ = catalogue::StartRecorder(
+            catalogue::LoadCatalogueSettings(window_.context().places.optionsPath,
+                                             window_.context().places.dataDirectory),
+            [target = noticeTarget_](const std::string& message) {
+                std::lock_guard lock(target->mutex);
+                if (target->host != nullptr)
+                    target->host->post([host = target->host, line = app::LogLine(message)] {
+                        host->appendLogLine(line);
+                    });
+            });
+    return catalogue_;
+}
+
 void PackageRunHost::start() {
     // Keys and settings as they stand now: a key added since the last run is used by this one.
     package::RunSetup setup = runSetup();
     settings_->setValues(std::move(setup.values));
+    setup.config.catalogue = catalogue();
     run().start(std::move(setup.config));
 }
 
@@ -127,7 +150,8 @@ void PackageRunHost::runEnded() {
     window_.setStatusText(QStringLiteral("数据包生成完毕：共 %1 个宝贝，成功 %2 个，失败 %3 个")
                               .arg(counts.productTotal)
                               .arg(counts.rowCount)
-                              .arg(counts.failedCount));
+                              .arg(counts.failedCount),
+                          false);
     emit ended();
 }
 

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <memory>
+#include <mutex>
 
 namespace gui {
 
@@ -44,14 +45,26 @@ signals:
 
 private:
     package::PackageRun& run();
+    // The catalogue's recorder, started at the first run.
+    std::shared_ptr<catalogue::CatalogueRecorder> catalogue();
     // The run's keys and settings as the window holds them now.
     package::RunSetup runSetup() const;
     void refreshSettings();
     // The trigger pms: the completion window with the counts as the run has them now.
     void openCompletionWindowNow();
 
+    // Where the catalogue's writer thread sends what it has to say; cleared when this host
+    // goes, so a writer that outlives it tells nobody.
+    struct NoticeTarget {
+        explicit NoticeTarget(PackageRunHost* target) : host(target) {}
+        std::mutex mutex;
+        PackageRunHost* host;
+    };
+
     MainWindow& window_;
     const std::shared_ptr<package::RunSettings> settings_;
+    const std::shared_ptr<NoticeTarget> noticeTarget_ = std::make_shared<NoticeTarget>(this);
+    std::shared_ptr<catalogue::CatalogueRecorder> catalogue_;
     std::unique_ptr<package::PackageRun> run_;
 };
 

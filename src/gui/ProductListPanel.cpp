@@ -92,13 +92,23 @@ void ProductListPanel::buildMenu() {
 }
 
 void ProductListPanel::setRunning(bool running) {
+    running_ = running;
     startButton_->setEnabled(!running);
     pauseButton_->setEnabled(running);
-    stopButton_->setEnabled(running);
+    enableStop();
     for (QWidget* control :
          {static_cast<QWidget*>(view_), static_cast<QWidget*>(deleteButton_),
           static_cast<QWidget*>(clearButton_), static_cast<QWidget*>(importButton_)})
         control->setEnabled(!running);
+}
+
+void ProductListPanel::setCollecting(bool collecting) {
+    collecting_ = collecting;
+    enableStop();
+}
+
+void ProductListPanel::enableStop() {
+    stopButton_->setEnabled(running_ || collecting_);
 }
 
 void ProductListPanel::setPauseCaption(const QString& caption) {

@@ -34,6 +34,8 @@ public:
 
     // The run's controls: while it runs only pause and stop work; idle, everything but them.
     void setRunning(bool running);
+    // While a collection runs, stop works too: it ends the collection after the page in flight.
+    void setCollecting(bool collecting);
     void setPauseCaption(const QString& caption);
     // Opens the completion window the way a click on its small trigger button pms does.
     void clickCompletionTrigger();
@@ -64,6 +66,7 @@ signals:
 
 private:
     void buildButtons();
+    void enableStop();
     void buildMenu();
     void showCount(int count);
     void showMenu(const QPoint& position);
@@ -85,6 +88,8 @@ private:
     QMenu* menu_ = nullptr;
     QAction* excelExportItem_ = nullptr;
     const FileDialog listDialog_;
+    bool running_ = false;
+    bool collecting_ = false;
     std::function<collect::DuplicateCheck()> duplicateCheck_;
 };
 

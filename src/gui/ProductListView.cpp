@@ -8,7 +8,9 @@ namespace gui {
 
 namespace {
 
-const int kColumnWidths[ProductListModel::kColumnCount] = {500, 100, 50, 100};
+// The widths of 价格, 宝贝地址 and ID; 名称 takes the rest of the view, so that every column
+// fits and no row scrolls sideways.
+const int kColumnWidths[ProductListModel::kColumnCount] = {0, 64, 150, 100};
 
 } // namespace
 
@@ -25,8 +27,10 @@ ProductListView::ProductListView(ProductListModel& model, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setStretchLastSection(false);
-    for (int column = 0; column < ProductListModel::kColumnCount; ++column)
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < ProductListModel::kColumnCount; ++column)
         setColumnWidth(column, kColumnWidths[column]);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ProductListView::userSelectionChanged);

@@ -15,6 +15,7 @@ target_sources(tallowmere_gui PRIVATE
     NavigationBar.cpp
     NavigationTargets.cpp
     PageControl.cpp
+    PageLoaderPlace.cpp
     PackageRunHost.cpp
     PriceTitleTab.cpp
     OperationLogView.cpp
@@ -25,6 +26,7 @@ target_sources(tallowmere_gui PRIVATE
     QtEventPump.cpp
     QtTranslations.cpp
     SettingsPage.cpp
+    StatusLine.cpp
     StartPage.cpp
     Startup.cpp
     WindowSkin.cpp)

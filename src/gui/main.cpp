@@ -11,7 +11,7 @@
 #include "gui/QtTranslations.h"
 #include "gui/Startup.h"
 #include "gui/browser/BrowserProfile.h"
-#include "gui/browser/PageLoaderProcess.h"
+#include "gui/browser/PageLoaderClient.h"
 #include "gui/browser/WebEngineSetup.h"
 #include "net/NetworkSession.h"
 
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
             // The window owns the hosts of collection and of the package run, and the Excel
             // export.
             auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
+            window.collectPage()->pageLoader()->setLog(collection);
             new gui::PackageRunHost(window);
             new gui::ExcelExportCommand(window);
             // A collection waiting for a page ends at once, so the event loops unwind.

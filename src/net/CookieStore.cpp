@@ -459,6 +459,7 @@ void CookieStore::changed() {
 }
 
 void CookieStore::notifyListener() {
+    ++changeCount_;
     std::lock_guard<std::mutex> guard(listenerMutex_);
     if (listener_)
         listener_();

@@ -30,8 +30,10 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -83,6 +85,9 @@ public:
 
     // Every cookie held, expired ones left out.
     std::vector<StoredCookie> list() const;
+    // Grows with every change of the held cookies: a reader that saw the same count before has
+    // seen the cookies as they are (but for expiry).
+    std::uint64_t changeCount() const { return changeCount_.load(); }
 
     // Forgets every cookie; the next save removes them from the file, as far as they are the
     // ones this store read or wrote there.
@@ -130,6 +135,7 @@ private:
 
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;
     CURLSH* share_ = nullptr;
+    std::atomic<std::uint64_t> changeCount_{0};
     mutable std::mutex controlMutex_; // guards control_ and path_
     CURL* control_ = nullptr;         // attached to the share; used to add and list cookies
     std::string path_;

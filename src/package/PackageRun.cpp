@@ -9,6 +9,7 @@
 #include "package/BatchState.h"
 #include "package/Description.h"
 #include "package/DescriptionPictures.h"
+#include "package/FetchFacts.h"
 #include "package/GatewayAnswer.h"
 #include "package/LocalFiles.h"
 #include "package/MainPictures.h"
@@ -293,6 +294,16 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     });
 }
 
+// Hands the finished product to the catalogue's queue; the writer does the rest.
+void RecordFetched(RunState& run, catalogue::CatalogueEntry facts, const OfferRecord& record,
+                   bool producedRow, int packageType) {
+    facts.sourceOperation = run.config.sourceOperation;
+    const RunSettingsValues settings = run.settings->values();
+    run.config.catalogue->record(
+        FinishedProduct(std::move(facts), record, producedRow, settings.pictureFolder,
+                        packageType == 4 ? ".ali" : ".tbi", settings.packagePath));
+}
+
 // The title rules on the record; a title they change gets one log line with both titles. A
 // title the rules would empty stays as it was, and a line says so.
 void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
@@ -350,12 +361,19 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         if (!RequestOffer(context, taken.offerId))
             return;
         if (context.failure) {
+            // The catalogue keeps every product asked for, those without an answer included.
+            if (run->config.catalogue)
+                RecordFetched(*run, ReadFetchFacts(context.document, taken.offerId), OfferRecord{},
+                              false, adapter.packageType());
             fail(*context.failure);
             continue;
         }
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
         const rules::ListingRules rules = run->settings->values().rules;
+        catalogue::CatalogueEntry facts;
+        if (run->config.catalogue)
+            facts = ReadFetchFacts(context.document, taken.offerId);
         // A price the rule cannot read stays the supplier's, and one line says so.
         rules::PriceRule price = rules.price;
         std::string unreadablePrice;
@@ -364,7 +382,13 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
                 unreadablePrice = text;
         };
         OfferRecord record = MapOffer(context.document, taken.offerId, packageType, price);
+        // A product that was fetched goes to the catalogue, with or without its row.
+        auto recordFetched = [&](bool producedRow) {
+            if (run->config.catalogue)
+                RecordFetched(*run, std::move(facts), record, producedRow, packageType);
+        };
         if (record.subject.empty()) {
+            recordFetched(false);
             fail({FailureCause::NoProduct, "答复中没有商品标题"_gbk});
             continue;
         }
@@ -383,10 +407,13 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         if (!DownloadMainPictures(context, record))
             return;
         if (context.failure) {
+            recordFetched(false);
             fail(*context.failure);
             continue;
         }
-        if (!AppendRow(*run, record, packageType, m)) {
+        const bool producedRow = AppendRow(*run, record, packageType, m);
+        recordFetched(producedRow);
+        if (!producedRow) {
             fail({FailureCause::NoProduct, "无法生成数据包行"_gbk});
             continue;
         }

@@ -16,6 +16,7 @@
 // settings from a thread-safe holder, and reaches the host only through posted tasks; nothing on
 // the host's thread ever waits for a worker.
 
+#include "catalogue/CatalogueRecorder.h"
 #include "collect/ProductList.h"
 #include "package/RunHost.h"
 #include "package/RunSettings.h"
@@ -40,6 +41,10 @@ struct RunConfig {
     bool keepAlive = true;
     // A product's pictures fetched at a time by one worker (with keepAlive only).
     int picturesAtOnce = 4;
+    // Every finished product goes to this catalogue's queue (none: nothing is recorded), as
+    // filled by this operation.
+    std::shared_ptr<catalogue::CatalogueRecorder> catalogue;
+    std::string sourceOperation = "offer.get";
 };
 
 class PackageRun {

@@ -1,10 +1,8 @@
 #include "package/RunSetup.h"
 
 #include "net/TrustedCertificates.h"
-#include "settings/IniFile.h"
 #include "settings/NetworkSettings.h"
 #include "settings/SavePath.h"
-#include "text/TextOps.h"
 
 namespace package {
 
@@ -17,19 +15,14 @@ RunSetup BuildRunSetup(const RunSources& sources) {
     setup.config.gatewayHost = sources.server.gateway;
     setup.config.keepAlive = network.keepAlive;
     setup.config.picturesAtOnce = network.picturesAtOnce;
+    setup.config.sourceOperation = sources.server.productApi;
 
     const settings::SavePathParts parts = settings::DeriveSavePathParts(sources.packagePath);
     setup.values = RunSettingsFromOptions(sources.form, sources.options, sources.packagePath,
                                           parts.saveDirectory + parts.packageBaseName);
     setup.values.rules = sources.rules;
-    setup.values.productSource = ProductSourceOf(sources.optionsPath);
+    setup.values.productSource = sources.server.productApi;
     return setup;
-}
-
-std::string ProductSourceOf(const std::string& optionsPath) {
-    const std::string source =
-        text::TrimSpaces(settings::IniFile::Read(optionsPath, "SERVER", "product_api"));
-    return source.empty() ? "offer.get" : source;
 }
 
 void TrustCertificatesOf(const std::string& optionsPath) {

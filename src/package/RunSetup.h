@@ -18,7 +18,7 @@ namespace package {
 
 struct RunSources {
     std::string optionsPath;          // native path of the options file
-    settings::ServerSettings server;  // the gateway
+    settings::ServerSettings server;  // the gateway and the product source
     ApiCredentialList credentials;    // the keys as they stand now
     settings::OptionsForm form;       // the settings page, as shown or as loaded
     settings::ProgramOptions options; // package type, failure policy
@@ -33,9 +33,6 @@ struct RunSetup {
 
 // The setup of one run. Also makes every request from now on trust the options file's ca_file.
 RunSetup BuildRunSetup(const RunSources& sources);
-
-// The product source the options file names (SERVER product_api); "offer.get" when none.
-std::string ProductSourceOf(const std::string& optionsPath);
 
 // Makes every request from now on trust the ca_file of the options file `optionsPath` besides
 // the system's certificates (none named: the system's alone). Called before any request that

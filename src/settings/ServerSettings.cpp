@@ -40,6 +40,7 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
     ReadText(iniPath, "login_host", s.loginHost);
     ReadText(iniPath, "news_page", s.newsPage);
     ReadText(iniPath, "help_page", s.helpPage);
+    ReadText(iniPath, "product_api", s.productApi);
     return s;
 }
 

@@ -19,6 +19,8 @@ struct ServerSettings {
     std::string loginHost = "login.1688.com";
     std::string newsPage; // empty: the program's own start page
     std::string helpPage; // empty: the program's own user guide
+    // The Open API operation that fills the product record, as the catalogue records it.
+    std::string productApi = "offer.get";
 };
 
 ServerSettings LoadServerSettings(const std::string& iniPath);

@@ -1,6 +1,7 @@
 #include "simulator/Marketplace.h"
 
 #include "simulator/Catalogue.h"
+#include "simulator/Drift.h"
 #include "text/Digest.h"
 #include "text/TextOps.h"
 
@@ -194,6 +195,11 @@ void Marketplace::handleGateway(const httplib::Request& request, httplib::Respon
         Refuse(response, "gw.QosAppFrequencyLimit");
     else if (options_.failingOffers.count(offerId))
         response.set_content(ErrorAnswer("500_002", "Offer not found"), "text/xml");
+    else if (options_.drift)
+        response.set_content(
+            options_.drift->apply(offerId, OfferAnswer(offerId, request.get_header_value("Host"),
+                                                       options_.secureHost)),
+            "text/xml");
     else
         response.set_content(
             OfferAnswer(offerId, request.get_header_value("Host"), options_.secureHost),

@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -37,6 +38,8 @@ struct MarketplaceOptions {
     std::set<std::string> badSignatureKeys; // keys whose every signature is refused
     std::set<std::string> failingOffers;    // offer ids that always get an error answer
     std::set<std::string> hangingOffers;    // offer ids whose answer never comes
+    // The catalogue as it drifted since an earlier run (none: as it always is).
+    std::shared_ptr<class Drift> drift;
 };
 
 // A record of one gateway request, for tests.

@@ -7,6 +7,7 @@
 //                        [--bad-signature-key KEY]...
 //                        [--rtt-ms N] [--rate-kbit N] [--picture-bytes N]
 //                        [--tls --cert FILE --key FILE] [--request-log FILE]
+//                        [--drift SEED [--drift-log FILE]]
 //
 // --app adds an app the gateway accepts (the secret is what follows the first ":"); the
 // gateway refuses offer.get to the app of an --acl-declined-key, does not know an --unknown-key
@@ -17,8 +18,10 @@
 // size. --tls also serves https:// on a second address, printed
 // on the second line, with the given certificate and key (PEM), and the answers name their main
 // pictures by https:// there. --request-log appends every request it answers to FILE as a
-// whole address, one a line.
+// whole address, one a line. --drift changes the catalogue as the seed says (see Drift.h) and
+// --drift-log writes what it changed to FILE.
 
+#include "simulator/Drift.h"
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
 #include "simulator/Marketplace.h"
@@ -47,6 +50,8 @@ struct Arguments {
     std::string certificate;
     std::string key;
     std::string requestLog;
+    std::string driftSeed; // empty: no drift
+    std::string driftLog;
 };
 
 int Usage() {
@@ -56,7 +61,8 @@ int Usage() {
                "                            [--unknown-key KEY]... [--bad-signature-key KEY]...\n"
                "                            [--rtt-ms N] [--rate-kbit N] [--picture-bytes N]\n"
                "                            [--tls --cert FILE --key FILE]\n"
-               "                            [--request-log FILE]\n",
+               "                            [--request-log FILE]\n"
+               "                            [--drift SEED [--drift-log FILE]]\n",
                stderr);
     return 2;
 }
@@ -103,9 +109,16 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
             arguments.key = value;
         else if (flag == "--request-log")
             arguments.requestLog = value;
+        else if (flag == "--drift")
+            arguments.driftSeed = value;
+        else if (flag == "--drift-log")
+            arguments.driftLog = value;
         else
             return false;
     }
+    if (!arguments.driftSeed.empty() &&
+        arguments.driftSeed.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     return !arguments.tls || (!arguments.certificate.empty() && !arguments.key.empty());
 }
 
@@ -207,6 +220,14 @@ int main(int argc, char** argv) {
     if (requestLog.failed(arguments.requestLog)) {
         std::fprintf(stderr, "cannot open %s\n", arguments.requestLog.c_str());
         return 1;
+    }
+    if (!arguments.driftSeed.empty()) {
+        arguments.marketplace.drift = std::make_shared<simulator::Drift>(
+            std::strtoull(arguments.driftSeed.c_str(), nullptr, 10), arguments.driftLog);
+        if (arguments.marketplace.drift->logFailed()) {
+            std::fprintf(stderr, "cannot open %s\n", arguments.driftLog.c_str());
+            return 1;
+        }
     }
     httplib::Server server;
     std::unique_ptr<httplib::SSLServer> tlsServer;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace collect {
 namespace {
@@ -356,6 +357,70 @@ TEST_F(GuardedCollectionTest, ACancelledCollectionReadsNoFurtherPageAndAddsNoRow
                  [](const std::string& line) { return line != kRefused; });
     EXPECT_EQ(crawlLines.back(), Extracted(2));
     EXPECT_FALSE(pumped.busy());
+}
+
+std::string Stopped(std::size_t rows) {
+    return "  采集已停止，列表中保留了已采集的宝贝，共  " + std::to_string(rows) + "  个宝贝\r\n";
+}
+
+// 停止 clicked while the page at `stopAt` loads: the page in flight is still read and its
+// products kept; no further page is asked for.
+TEST_F(CrawlListingTest, StopEndsTheCollectionAfterThePageInFlight) {
+    const std::vector<Product> first = {{"11", "甲", "1.10"}, {"12", "乙", "1.20"}};
+    const std::vector<Product> second = {{"21", "丙", "2.10"}};
+    struct Case {
+        std::string stopAt;
+        std::vector<std::string> requests;
+        std::size_t rows;
+        std::vector<std::string> lastLines;
+    };
+    const Case cases[] = {
+        {kFirstPage, {kFirstPage}, 0, {PageRange("3"), Stopped(0)}},
+        {ShopPage(1), {kFirstPage, ShopPage(1)}, 2, {Extracted(2), Stopped(2)}},
+        {ShopPage(2), {kFirstPage, ShopPage(1), ShopPage(2)}, 3, {Extracted(3), Stopped(3)}},
+        // The last page: the collection is complete, nothing was stopped.
+        {ShopPage(3),
+         {kFirstPage, ShopPage(1), ShopPage(2), ShopPage(3)},
+         4,
+         {Extracted(4), Done(4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        list.clear();
+        log.lines.clear();
+        pages.listingRequests.clear();
+        pages.pages.clear();
+        const std::map<std::string, std::string> served = {
+            {kFirstPage, WithCounts("4", "3", fixtures::OrdinaryPage(first))},
+            {ShopPage(1), fixtures::OrdinaryPage(first)},
+            {ShopPage(2), fixtures::OrdinaryPage(second)},
+            {ShopPage(3), fixtures::OrdinaryPage({{"31", "丁", "3.10"}})},
+        };
+        pages.otherPages = [&](const std::string& address) {
+            if (address == c.stopAt)
+                collector.stop();
+            const auto page = served.find(address);
+            return page == served.end() ? std::string() : page->second;
+        };
+        crawlShop();
+        EXPECT_EQ(pages.listingRequests, c.requests);
+        EXPECT_EQ(list.count(), c.rows);
+        ASSERT_GE(log.lines.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(log.lines.end() - 2, log.lines.end()), c.lastLines);
+        EXPECT_FALSE(collector.busy());
+        EXPECT_FALSE(collector.stopping());
+    }
+}
+
+TEST_F(CrawlListingTest, AStopWhileNothingRunsLeavesTheNextCollectionWhole) {
+    const std::vector<Product> first = {{"11", "甲", "1.10"}};
+    pages.pages[kFirstPage] = WithCounts("2", "2", fixtures::OrdinaryPage(first));
+    pages.pages[ShopPage(1)] = fixtures::OrdinaryPage(first);
+    pages.pages[ShopPage(2)] = fixtures::OrdinaryPage({{"21", "丙", "2.10"}});
+    collector.stop();
+    crawlShop();
+    EXPECT_EQ(list.count(), 2u);
+    EXPECT_EQ(log.lines.back(), Done(2));
 }
 
 } // namespace

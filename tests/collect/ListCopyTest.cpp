@@ -226,7 +226,8 @@ TEST_F(ListCopyKeeperTest, ASecondWindowKeepsNoCopy) {
     const PreviousSession previous = secondKeeper.begin();
     EXPECT_EQ(previous.end, PreviousSession::End::OtherWindow);
     second.append(SomeRows(5));
-    EXPECT_EQ(host_.delays.size(), 1u); // the first window's change alone
+    // The first window's change, and the second window's next look at the session.
+    EXPECT_EQ(host_.delays, (std::vector<std::chrono::milliseconds>{1000ms, 3000ms}));
     host_.passTime();
     ASSERT_TRUE(firstKeeper.waitUntilSaved(5s));
     EXPECT_EQ(copyOnDisk()->rows.size(), 3u);
@@ -234,6 +235,47 @@ TEST_F(ListCopyKeeperTest, ASecondWindowKeepsNoCopy) {
     ListCopyKeeper nowhere(second, host_, dir_.file("a-file/data"));
     WriteFileBytes(dir_.file("a-file"), "in the way");
     EXPECT_EQ(nowhere.begin().end, PreviousSession::End::NoDataFolder);
+}
+
+// A second window takes the copy over once the first has ended, cleanly or not; the copy an
+// unclean end left is set aside, not overwritten.
+TEST_F(ListCopyKeeperTest, ASecondWindowTakesTheCopyOverOnceTheFirstHasEnded) {
+    for (const bool clean : {true, false}) {
+        SCOPED_TRACE(clean ? "clean end" : "unclean end");
+        std::filesystem::remove_all(data_);
+        host_.lines.clear();
+        ProductList first;
+        auto firstKeeper = std::make_unique<ListCopyKeeper>(first, host_, data_, 1000ms, 20ms);
+        firstKeeper->begin();
+        first.append(SomeRows(3));
+        host_.passTime();
+        ASSERT_TRUE(firstKeeper->waitUntilSaved(5s));
+
+        ProductList second;
+        ListCopyKeeper secondKeeper(second, host_, data_, 1000ms, 20ms);
+        EXPECT_EQ(secondKeeper.begin().end, PreviousSession::End::OtherWindow);
+        second.append(SomeRows(5));
+        host_.passTime(); // the first window still runs
+        EXPECT_FALSE(secondKeeper.keeping());
+
+        if (clean)
+            firstKeeper->endCleanly();
+        firstKeeper.reset(); // without a clean end: as after a crash
+        host_.passTime();
+        ASSERT_TRUE(secondKeeper.keeping());
+        host_.passTime();
+        ASSERT_TRUE(secondKeeper.waitUntilSaved(5s));
+        EXPECT_EQ(copyOnDisk()->rows.size(), 5u);
+        ASSERT_FALSE(host_.lines.empty());
+        EXPECT_NE(host_.lines.back().find("这个窗口的宝贝列表从现在起保存副本"_gbk),
+                  std::string::npos);
+        const std::string aside = ListCopyPath(data_) + ".earlier";
+        EXPECT_EQ(std::filesystem::exists(aside), !clean);
+        if (!clean) {
+            EXPECT_EQ(ParseListCopy(ReadFileBytes(aside))->rows.size(), 3u);
+        }
+        secondKeeper.endCleanly();
+    }
 }
 
 // A copy that cannot be written is said once in the log.

@@ -11,11 +11,12 @@
 #include "gui/AddressBox.h"
 #include "gui/CollectPage.h"
 #include "gui/CollectionHost.h"
+#include "gui/OperationLogView.h"
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
 #include "gui/browser/BrowserProfile.h"
 #include "gui/browser/LoginBrowserWindow.h"
-#include "gui/browser/PageLoaderProcess.h"
+#include "gui/browser/PageLoaderClient.h"
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
 #include "support/LoopbackServer.h"
@@ -109,7 +110,7 @@ private slots:
     }
 
     void collectionRunsItsLoaderAndEndsIt() {
-        gui::PageLoaderProcess* loader = window_->collectPage()->pageLoader();
+        gui::PageLoaderClient* loader = window_->collectPage()->pageLoader();
         QCOMPARE(loader->processId(), qint64(0));
         // The loader and its browser processes, seen while the collection runs.
         std::vector<pid_t> seen;
@@ -131,6 +132,38 @@ private slots:
         for (pid_t process : seen)
             QTRY_VERIFY_WITH_TIMEOUT(!testing_support::ProcessRuns(process), 10000);
         QVERIFY(!gui::SharedBrowserProfileExists());
+    }
+
+    // 停止 clicked as the first listing page's products come in: the collection ends there with
+    // one log line, keeps those products and ends its loader.
+    void stopEndsACollectionAfterThePageInFlight() {
+        window_->productList().clear();
+        auto* stop = control<QPushButton>("停止按钮");
+        QVERIFY(!stop->isEnabled());
+        struct ClickStopOnRows : collect::ProductListObserver {
+            QPushButton* stop = nullptr;
+            bool enabled = false;
+            void rowsAppended(std::size_t, std::size_t) override {
+                enabled = stop->isEnabled();
+                QTest::mouseClick(stop, Qt::LeftButton);
+            }
+        } clicker;
+        clicker.stop = stop;
+        window_->productList().addObserver(&clicker);
+        window_->switchMode(4); // 店铺采集
+        window_->collectPage()->addressBox()->setText(QString::fromStdString(server_.url("/")));
+        QTest::mouseClick(control<QPushButton>("添加到列表"), Qt::LeftButton);
+        window_->productList().removeObserver(&clicker);
+
+        QVERIFY(clicker.enabled);
+        QCOMPARE(window_->productList().count(), std::size_t(5)); // the first page of two
+        const QStringList lines =
+            window_->collectPage()->log()->toPlainText().split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.last().endsWith(
+            QStringLiteral("采集已停止，列表中保留了已采集的宝贝，共  5  个宝贝")));
+        QCOMPARE(window_->collectPage()->pageLoader()->processId(), qint64(0));
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(control<QPushButton>("添加到列表")->isEnabled());
     }
 
     void loginButtonOpensOneModalLoginWindowEvenOnADoubleClick() {

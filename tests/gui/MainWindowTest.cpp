@@ -220,6 +220,53 @@ private slots:
                  QString("正在生成数据包：3/10"));
     }
 
+    // The status bar's count follows every change of the list: a crawl's page, a delete, a
+    // clear, an import; a running package run's text stays, an ended one gives way to the count.
+    void statusBarFollowsTheList() {
+        gui_tests::ProgramFolder folder;
+        gui_tests::StartedWindow started(folder);
+        gui::MainWindow& window = *started.window;
+        collect::ProductList& list = window.productList();
+        auto* status = window.findChild<QStatusBar*>("状态条1");
+        const auto row = [](int n) {
+            const std::string id = std::to_string(610000000000 + n);
+            return collect::ProductListRow{"p" + id, "1.00",
+                                           "http://detail.1688.com/offer/" + id + ".html", id};
+        };
+        for (int n = 0; n < 45; ++n)
+            list.append(row(n));
+        window.showCrawlProgress(3, 3);
+        QCOMPARE(status->currentMessage(), QString("采集：已读取第 3 / 3 页，列表共 45 个宝贝"));
+
+        const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+            {"采集：已读取第 3 / 3 页，列表共 44 个宝贝", [&] { list.removeRow(0); }},
+            {"采集：已读取第 3 / 3 页，列表共 46 个宝贝",
+             [&] {
+                 list.append({row(50), row(51)});
+             }},
+            {"采集：已读取第 3 / 3 页，列表共 1000 个宝贝",
+             [&] {
+                 std::vector<collect::ProductListRow> imported;
+                 for (int n = 0; n < 1000; ++n)
+                     imported.push_back(row(n));
+                 list.replaceRows(std::move(imported));
+             }},
+            {"采集：已读取第 3 / 3 页，列表共 0 个宝贝", [&] { list.clear(); }},
+        };
+        for (const auto& [expected, change] : changes) {
+            change();
+            QCOMPARE(status->currentMessage(), QString(expected));
+        }
+
+        window.setStatusText("生成数据包：已处理 1/3 个宝贝，成功 1 个，失败 0 个");
+        list.append(row(1));
+        QCOMPARE(status->currentMessage(),
+                 QString("生成数据包：已处理 1/3 个宝贝，成功 1 个，失败 0 个"));
+        window.setStatusText("数据包生成完毕：共 3 个宝贝，成功 3 个，失败 0 个", false);
+        list.append(row(2));
+        QCOMPARE(status->currentMessage(), QString("列表共 2 个宝贝"));
+    }
+
     void logFollowsNewLinesOnlyAtItsEnd() {
         gui::OperationLogView log;
         log.resize(400, 111);

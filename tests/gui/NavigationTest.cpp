@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <functional>
+#include <vector>
 
 using collect::CollectionMode;
 using gui::NavigationBar;
@@ -316,6 +318,43 @@ private slots:
         QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
         QCoreApplication::sendEvent(&box, &focusOut);
         QCOMPARE(box.text(), QString("请输入宝贝地址"));
+    }
+
+    // Without a left click first: the context menu's 粘贴, Ctrl+V and a typed character each
+    // replace the placeholder instead of landing after it.
+    void pasteOrTypingOntoThePlaceholderReplacesIt() {
+        gui::AddressBox box;
+        box.switchMode(CollectionMode::Shop);
+        box.resize(300, 30);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        const QString address = "http://shop1.1688.com/";
+        QGuiApplication::clipboard()->setText(address);
+
+        QCOMPARE(box.text(), QString("请输入店铺地址"));
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 15),
+                                     box.mapToGlobal(QPoint(20, 15)));
+        QApplication::sendEvent(&box, &rightClick);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QString pasteKeys = QKeySequence(QKeySequence::Paste).toString();
+        for (QAction* action : menu->actions())
+            if (action->text().endsWith("\t" + pasteKeys))
+                action->trigger();
+        menu->close();
+        QCOMPARE(box.text(), address);
+
+        const std::vector<std::function<void()>> keys = {
+            [&] { QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier); },
+            [&] { QTest::keyClicks(&box, address); },
+        };
+        for (const auto& press : keys) {
+            box.setText("请输入店铺地址");
+            box.setCursorPosition(box.text().size());
+            press();
+            QCOMPARE(box.text(), address);
+        }
     }
 
     void pagesChangeOnlyThroughTheNavigationBar() {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <cstdio>
 
@@ -99,15 +100,27 @@ private slots:
     }
     void cleanup() { panel_.reset(); }
 
+    // Every column fits in the view, empty or full: no sideways scrolling, and 名称 the widest.
     void columnsHeadersAndWidths() {
         const char* headers[] = {"名称", "价格", "宝贝地址", "ID"};
-        const int widths[] = {500, 100, 50, 100};
         QCOMPARE(view()->model()->columnCount(), 4);
-        for (int column = 0; column < 4; ++column) {
+        for (int column = 0; column < 4; ++column)
             QCOMPARE(view()->model()->headerData(column, Qt::Horizontal).toString(),
                      QString(headers[column]));
-            QCOMPARE(view()->columnWidth(column), widths[column]);
+        QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+        for (int rows : {0, 40}) {
+            fill(rows);
+            QCoreApplication::processEvents();
+            int right = 0;
+            for (int column = 0; column < 4; ++column) {
+                QVERIFY(view()->columnWidth(column) >= 50);
+                right += view()->columnWidth(column);
+            }
+            QVERIFY2(right <= view()->viewport()->width(), qPrintable(QString::number(right)));
+            QVERIFY(!view()->horizontalScrollBar()->isVisible());
+            QVERIFY(view()->columnWidth(0) > view()->columnWidth(2));
         }
+        list_.clear();
         QCOMPARE(view()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(count(), QString("0"));
     }

@@ -5,11 +5,13 @@
 #include "app/OperationLog.h"
 #include "gui/AppKeysEditor.h"
 #include "gui/CollectPage.h"
+#include "gui/FileDialog.h"
 #include "gui/NavigationBar.h"
 #include "gui/OperationLogView.h"
 #include "gui/PriceTitleTab.h"
 #include "gui/ProductListPanel.h"
 #include "gui/SettingsPage.h"
+#include "gui/browser/LoginBrowserWindow.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/FirstStartDialog.h"
@@ -21,6 +23,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -68,7 +71,7 @@ void FillSampleList(gui::MainWindow& window) {
                                  "  宝贝下载完成 【共提取了：  9  个宝贝】\r\n"};
     for (const char* line : lines)
         log->appendLine(app::LogLine(text::Utf8ToGbk(line)));
-    window.setStatusText("已添加 9 个宝贝");
+    window.showCrawlProgress(1, 1);
     window.collectPage()->setDefaultSavePath(
         text::Utf8ToGbk("/home/me/Tallowmere/aliT1716345600.csv"));
 }
@@ -192,6 +195,23 @@ int main(int argc, char** argv) {
     gui::ExitConfirmWindow exitConfirm;
     exitConfirm.show();
     Save(exitConfirm, "exit-confirm");
+
+    // The file dialog of 导入列表, in the program's folder.
+    const gui::FileDialog listDialog("通用对话框2", "宝贝列表文件(*.txt)|*.txt", ".txt");
+    const std::unique_ptr<QFileDialog> files = listDialog.build(&window, false);
+    files->setDirectory(QCoreApplication::applicationDirPath());
+    files->show();
+    QTest::qWait(300); // the folder is read on a thread of its own
+    Save(*files, "file-dialog");
+    files->hide();
+
+    {
+        gui::LoginBrowserWindow login("127.0.0.1:9", &window);
+        login.show();
+        QTest::qWait(300);
+        Save(login, "login");
+        login.hide();
+    }
 
     RenderFirstStart(folder);
     return 0;

@@ -10,7 +10,7 @@
 #include "gui/OperationLogView.h"
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
-#include "gui/browser/PageLoaderProcess.h"
+#include "gui/browser/PageLoaderClient.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "simulator/MarketPages.h"
 #include "support/LoopbackServer.h"

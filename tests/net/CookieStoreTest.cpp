@@ -296,3 +296,22 @@ TEST(CookieFilePath, FollowsTheDataFolderOfTheUser) {
     if (!savedData.empty())
         ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
 }
+
+// A reader that saw the same change count has seen every cookie as it is: each change moves it.
+TEST_F(CookieStoreTest, EveryChangeMovesTheChangeCount) {
+    CookieStore store;
+    std::uint64_t seen = store.changeCount();
+    const std::vector<std::function<void()>> changes = {
+        [&] { store.setCookie("http://a.example/", "one", "1; path=/"); },
+        [&] { store.putCookie({"a.example", false, "/", false, false, 0, "two", "2"}); },
+        [&] { store.setCookie("http://a.example/", "one", "; max-age=0"); },
+        [&] { store.clear(); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_GT(store.changeCount(), seen);
+        seen = store.changeCount();
+    }
+    store.list();
+    EXPECT_EQ(store.changeCount(), seen);
+}

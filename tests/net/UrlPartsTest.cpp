@@ -1,4 +1,5 @@
 #include "net/UrlParts.h"
+#include "net/CookieSite.h"
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,44 @@ TEST(UrlParts, SecurePortIsTheOneTheAddressNames) {
     };
     for (const auto& [url, port] : cases)
         EXPECT_EQ(net::securePortOf(url), port) << url;
+}
+
+TEST(CookieSite, SiteOfHost) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"shop123.1688.com", "1688.com"},
+        {"1688.com", "1688.com"},
+        {"A.B.Detail.1688.COM.", "1688.com"},
+        {"www.example.com.cn", "example.com.cn"},
+        {"example.com.cn", "example.com.cn"},
+        {"x.y.example.co.uk", "example.co.uk"},
+        {"127.0.0.1", "127.0.0.1"},
+        {"localhost", "localhost"},
+        {"", ""},
+    };
+    for (const auto& [host, site] : cases)
+        EXPECT_EQ(SiteOfHost(host), site) << host;
+}
+
+TEST(CookieSite, OnlyCookiesOfThePagesSiteAndItsSubdomains) {
+    struct Case {
+        const char* domain;
+        const char* page;
+        bool within;
+    } cases[] = {
+        {"1688.com", "http://shop1.1688.com/page/offerlist.htm", true},
+        {".1688.com", "http://shop1.1688.com/", true},
+        {"login.1688.com", "https://shop1.1688.com/", true},
+        {"shop1.1688.com", "shop1.1688.com/x", true},
+        {"evil.example", "http://shop1.1688.com/", false},
+        {"x1688.com", "http://shop1.1688.com/", false},
+        {"com", "http://shop1.1688.com/", false},
+        {"com.cn", "http://www.example.com.cn/", false},
+        {"127.0.0.1", "http://127.0.0.1:8080/echo", true},
+        {"0.0.1", "http://127.0.0.1:8080/echo", false},
+        {"127.0.0.2", "http://127.0.0.1:8080/echo", false},
+        {"", "http://shop1.1688.com/", false},
+        {"1688.com", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CookieWithinSite(c.domain, c.page), c.within) << c.domain << " / " << c.page;
 }

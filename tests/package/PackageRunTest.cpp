@@ -1,16 +1,20 @@
 #include "package/PackageRun.h"
 #include "package/GatewayAnswer.h"
+#include "simulator/Catalogue.h"
 #include "simulator/Marketplace.h"
 #include "simulator/RoundTripRelay.h"
 #include "support/LoopbackServer.h"
 #include "support/RunTestHost.h"
 #include "support/TempDir.h"
+#include "text/Digest.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <thread>
 
 using namespace package;
@@ -189,6 +193,65 @@ TEST_F(PackageRunTest, ARunWritesEveryGoodProductAndKeepsTheFailedOnes) {
     EXPECT_EQ(progress.back().productsDone, 4);
     EXPECT_EQ(progress.back().productTotal, 4);
     EXPECT_EQ(progress.back().rowCount, 3);
+}
+
+// The catalogue takes every product the run fetched, good or not, and changes nothing of the
+// run: the same rows and as many log lines as a run without it.
+TEST_F(PackageRunTest, EveryFetchedProductIsRecordedAndTheRunIsUnchanged) {
+    simulator::MarketplaceOptions options;
+    options.failingOffers = {"610000000003"};
+    startMarketplace(options);
+    addProducts(4);
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    const std::size_t linesWithout = host_->lines().size();
+    const int rowsWithout = host_->completion()->rowCount;
+
+    std::mutex recordedMutex;
+    std::map<std::string, catalogue::CatalogueEntry> recorded;
+    auto recorder = catalogue::CatalogueRecorder::Start(
+        dir_.file("catalogue.sqlite"), [](const std::string& notice) { ADD_FAILURE() << notice; });
+    recorder->setObserver([&](const catalogue::CatalogueEntry& entry) {
+        std::lock_guard lock(recordedMutex);
+        recorded[entry.offerId] = entry;
+    });
+    host_->onHost([&] {
+        host_->list.clear();
+        run_.reset();
+    });
+    addProducts(4);
+    RunConfig c = config();
+    c.catalogue = recorder;
+    c.sourceOperation = "offer.get";
+    makeRun(c);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd(2));
+    ASSERT_TRUE(recorder->flush(5s));
+    EXPECT_EQ(host_->completion()->rowCount, rowsWithout);
+    EXPECT_EQ(host_->lines().size(), 2 * linesWithout);
+
+    std::lock_guard lock(recordedMutex);
+    ASSERT_EQ(recorded.size(), 4u);
+    const catalogue::CatalogueEntry& missing = recorded["610000000003"];
+    EXPECT_EQ(missing.status, catalogue::FetchStatus::Missing);
+    EXPECT_EQ(missing.cause, "500_002 Offer not found");
+    const catalogue::CatalogueEntry& good = recorded["610000000001"];
+    EXPECT_EQ(good.status, catalogue::FetchStatus::Listed);
+    EXPECT_EQ(good.price, "19.90");
+    EXPECT_EQ(good.priceRanges, "1:12.50;100:11.00;");
+    EXPECT_EQ(good.amountOnSale, "80");
+    EXPECT_EQ(good.subject.empty(), false);
+    EXPECT_EQ(good.packagePath, dir_.file("goods.csv"));
+    EXPECT_EQ(good.descriptionDigest.size(), 32u);
+    ASSERT_FALSE(good.skus.empty());
+    EXPECT_EQ(good.skus[0].specId.rfind("610000000001-", 0), 0u);
+    EXPECT_EQ(good.skus[0].stock, "120");
+    ASSERT_EQ(good.pictures.size(), 2u);
+    EXPECT_EQ(good.pictures[0].digest,
+              text::Md5Hex(simulator::PictureBytes("main-610000000001-1.jpg")));
+    EXPECT_EQ(good.pictures[1].address.substr(good.pictures[1].address.size() - 23),
+              "main-610000000001-2.png");
 }
 
 TEST_F(PackageRunTest, TheListingRulesReachTheRowsAndAChangedTitleIsLogged) {

@@ -25,6 +25,7 @@ TEST(RunSetup, EachRunReadsTheSettingsAsTheyStandThen) {
     RunSources sources;
     sources.optionsPath = ini;
     sources.server.gateway = "127.0.0.1:9";
+    sources.server.productApi = "product_api";
     sources.credentials = {{"k1", "s1"}};
     sources.options.packageType = 4;
     sources.form.hyperlinkReplacement = "x";
@@ -34,6 +35,8 @@ TEST(RunSetup, EachRunReadsTheSettingsAsTheyStandThen) {
     RunSetup first = BuildRunSetup(sources);
     EXPECT_EQ(first.config.credentials.size(), 1u);
     EXPECT_EQ(first.config.gatewayHost, "127.0.0.1:9");
+    EXPECT_EQ(first.config.sourceOperation, "product_api");
+    EXPECT_EQ(first.values.productSource, "product_api");
     EXPECT_TRUE(first.config.keepAlive);
     EXPECT_EQ(first.config.picturesAtOnce, 2);
     EXPECT_EQ(net::TrustedCertificateFile(), "/tmp/first.pem");

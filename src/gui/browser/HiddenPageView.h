@@ -1,6 +1,6 @@
 #pragma once
 // The page that loads listing pages with the user's login, for the collector's browser page
-// fetch. The window's 超文本浏览框3 (PageLoaderProcess) runs it in the page loader's process of
+// fetch. The window's 超文本浏览框3 (PageLoaderClient) runs it in the page loader's process of
 // its own; the tests and the benchmarks may run it in theirs.
 //
 // It answers the collector's questions about the current load and hands over the loaded

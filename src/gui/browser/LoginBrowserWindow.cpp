@@ -29,10 +29,11 @@ LoginBrowserWindow::LoginBrowserWindow(const std::string& loginHost, QWidget* pa
 
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("透明标签1"));
-    notes_->setGeometry(8, 396, 576, 37);
-    // Three lines in 37 pixels.
+    // Three whole lines in the space under the page, at any scale.
+    notes_->setGeometry(8, 388, 580, height() - 388 - 4);
+    notes_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont small = notes_->font();
-    small.setPixelSize(11);
+    small.setPixelSize(12);
     notes_->setFont(small);
     notes_->setText(QStringLiteral("1.请勿担心安全问题，本页面是阿里官网网页！\n"
                                    "2.如果担心安全问题，建议使用小号或子账号登陆。\n"

@@ -8,9 +8,6 @@
 namespace gui::page_loader {
 namespace {
 
-// The longest message either side sends: a listing page of a few megabytes, with room to spare.
-constexpr std::size_t kLongestMessage = 256u * 1024 * 1024;
-
 void AppendField(std::string& out, std::string_view field) {
     out.append(std::to_string(field.size())).append(1, '\n').append(field);
 }
@@ -84,8 +81,11 @@ std::optional<Fields> DecodeFields(std::string_view encoded) {
 }
 
 std::string Frame(const Fields& fields) {
+    std::string body;
+    AppendField(body, kWireVersion);
+    body.append(EncodeFields(fields));
     std::string out;
-    AppendField(out, EncodeFields(fields));
+    AppendField(out, body);
     return out;
 }
 
@@ -96,8 +96,11 @@ std::optional<Fields> TakeFrame(std::string& buffer, bool& broken) {
         return std::nullopt;
     std::optional<Fields> fields = DecodeFields(std::string_view(buffer).substr(at, *length));
     buffer.erase(0, at + *length);
-    if (!fields)
+    if (!fields || fields->empty() || fields->front() != kWireVersion) {
         broken = true;
+        return std::nullopt;
+    }
+    fields->erase(fields->begin());
     return fields;
 }
 

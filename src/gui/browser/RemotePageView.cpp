@@ -18,12 +18,19 @@ namespace {
 // browser engine lets a page act on a user's gesture.
 constexpr std::chrono::seconds kActivationLifetime(5);
 
-bool SameSite(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+// `url` lies on the site of `home`: the same scheme, host and port, or the same host's secure
+// address on its default port.
+bool SameSite(const QUrl& url, const QUrl& home) {
+    if (url.host().compare(home.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (url.scheme() == home.scheme() && url.port() == home.port())
+        return true;
+    return url.scheme() == QLatin1String("https") && url.port(443) == 443;
 }
 
-// A page that keeps link clicks to the site of `home` and sends the others outside when the
-// user asked for them.
+// A page that keeps every navigation of its main frame (a link, a redirect, a script, a form)
+// to the site of `home`; only a link the user clicked (or chose with Enter) goes outside, to
+// the desktop.
 class SiteBoundPage : public QWebEnginePage {
 public:
     SiteBoundPage(QWebEngineProfile* profile, const QUrl& home, std::function<bool()> userAsked,
@@ -31,20 +38,20 @@ public:
         : QWebEnginePage(profile, parent), home_(home), userAsked_(std::move(userAsked)) {
         // A link of a scheme the browser does not know is not handed to the desktop.
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-        connect(this, &QWebEnginePage::newWindowRequested, [](QWebEngineNewWindowRequest& request) {
-            if (request.isUserInitiated())
-                OpenWebAddress(request.requestedUrl());
-        });
+        connect(this, &QWebEnginePage::newWindowRequested,
+                [this](QWebEngineNewWindowRequest& request) {
+                    if (request.isUserInitiated() && userAsked_())
+                        OpenWebAddress(request.requestedUrl());
+                });
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (type == NavigationTypeLinkClicked && isMainFrame && !SameSite(url, home_)) {
-            if (userAsked_())
-                OpenWebAddress(url);
-            return false;
-        }
-        return true;
+        if (!isMainFrame || SameSite(url, home_))
+            return true;
+        if (type == NavigationTypeLinkClicked && userAsked_())
+            OpenWebAddress(url);
+        return false;
     }
 
 private:

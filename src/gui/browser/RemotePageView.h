@@ -2,12 +2,13 @@
 // A configured news or help page (the news_page / help_page setting) in a web view of the
 // browser engine.
 //
-// The view keeps to its own site. A link that leaves it (another scheme, host or port than the
-// page shown first), or one that asks for a new window, opens in the desktop's default browser
-// when it is a web address (http, https) and the user asked for it: a new window the browser
-// engine counts as the user's, a link followed within a few seconds of the user's own click or
-// key in the view (one link per click). A page's script alone opens nothing outside; any other
-// link leaving the site goes nowhere.
+// The view keeps to its own site: no navigation of the page leaves it, be it a link, a redirect,
+// a script or a form sent (another host, or another scheme or port than the page shown first,
+// but for the same host's secure address). A link that leaves it, or one that asks for a new
+// window, opens in the desktop's default browser when it is a web address (http, https) and
+// the user asked for it: followed within a few seconds of the user's own click or key in the
+// view (one link per click), and for a new window one the browser engine counts as the user's
+// too. A page's script alone opens nothing outside; any other way off the site goes nowhere.
 
 #include <QUrl>
 #include <QWebEngineView>

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace gui {
 
 namespace {
@@ -43,8 +45,23 @@ CompletionWindow::CompletionWindow(const package::CompletionCounts& counts, QWid
         notWritten->setStyleSheet(QStringLiteral("color: #c0392b;"));
     }
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    // At the lower right of the main window when there is one, so that it shows beside the
+    // list it tells of; else at the screen's.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (parent && screen)
+        move(placeOnWindow(parent->window()->frameGeometry(), size(), screen->availableGeometry()));
+    else if (screen)
         move(placeOnScreen(screen->geometry(), size()));
+}
+
+QPoint CompletionWindow::placeOnWindow(const QRect& window, const QSize& size,
+                                       const QRect& screen) {
+    QPoint place = placeOnScreen(window, size);
+    place.setX(std::clamp(place.x(), screen.left(),
+                          std::max(screen.left(), screen.right() - size.width())));
+    place.setY(std::clamp(place.y(), screen.top(),
+                          std::max(screen.top(), screen.bottom() - size.height())));
+    return place;
 }
 
 CompletionWindow* CompletionWindow::open(const package::CompletionCounts& counts, QWidget* parent) {

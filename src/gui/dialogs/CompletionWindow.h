@@ -22,6 +22,8 @@ public:
     // from the right edge and 30 from the bottom edge of the whole screen, whatever a taskbar
     // covers.
     static QPoint placeOnScreen(const QRect& screen, const QSize& window);
+    // The same corner of the main window's frame `window`, kept on the free part of the screen.
+    static QPoint placeOnWindow(const QRect& window, const QSize& size, const QRect& screen);
 };
 
 } // namespace gui

@@ -83,7 +83,13 @@ void PageLoaderServer::answer(const Fields& question) {
     const page_loader::CookieMap now = page_loader::ByKey(cookies.list());
     reply.insert(reply.begin() + 1, page_loader::EncodeCookieChanges(shared_, now));
     shared_ = now;
-    if (!write(page_loader::Frame(reply)))
+    std::string frame = page_loader::Frame(reply);
+    // A page too long for the pipe is answered as none: the window reads it directly instead.
+    if (frame.size() > page_loader::kLongestMessage && reply[0] == "document") {
+        reply[2].clear();
+        frame = page_loader::Frame(reply);
+    }
+    if (!write(frame))
         QCoreApplication::exit(1);
 }
 

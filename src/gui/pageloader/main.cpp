@@ -9,12 +9,14 @@
 #include <QApplication>
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     // The answers go to the standard output as it was at the start; anything the browser engine
-    // or Qt writes there later goes to the standard error instead.
-    const int answers = ::dup(STDOUT_FILENO);
+    // or Qt writes there later goes to the standard error instead. The browser's helper
+    // processes do not inherit the answers descriptor.
+    const int answers = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (answers < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 1;
     // The cookie store rests on libcurl's share handles; it keeps no file here.

@@ -171,7 +171,10 @@ private slots:
         QCOMPARE(browser->url(), QUrl(QString::fromStdString(simulator_.url("/"))));
         auto* notes = window.findChild<QLabel*>(QStringLiteral("透明标签1"));
         QVERIFY(notes);
-        QCOMPARE(notes->geometry(), QRect(8, 396, 576, 37));
+        // The three lines fit whole, under the page and inside the window.
+        QVERIFY(notes->geometry().top() >= browser->geometry().bottom());
+        QVERIFY(notes->geometry().bottom() < window.height());
+        QVERIFY(notes->fontMetrics().lineSpacing() * 3 <= notes->height());
         QCOMPARE(notes->text(), QStringLiteral("1.请勿担心安全问题，本页面是阿里官网网页！\n"
                                                "2.如果担心安全问题，建议使用小号或子账号登陆。\n"
                                                "3.登陆成功后，关闭该窗口即可！"));

@@ -23,6 +23,8 @@
 #include <QTextTable>
 #include <QWebEnginePage>
 
+#include <atomic>
+
 namespace {
 
 bool WaitForLoad(QWebEngineView& view) {
@@ -135,6 +137,39 @@ private slots:
         site_.server().Get("/more.htm", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<!DOCTYPE html><title>more</title>", "text/html");
         });
+        // Pages that try to leave the site without the user: by a redirect, a script and a form
+        // sent; a second later each goes on to /more.htm on its own site.
+        const std::string later = "<script>setTimeout(function () { location.href = '/more.htm'; "
+                                  "}, 1000);</script>";
+        site_.server().Get("/away-redirect.htm", [this](const httplib::Request&,
+                                                        httplib::Response& response) {
+            response.set_redirect("http://localhost:" + std::to_string(site_.port()) + "/shop.htm");
+        });
+        const auto page = [this, later](std::string body) {
+            return [this, later, body](const httplib::Request&, httplib::Response& response) {
+                std::string html = body;
+                const std::string marker = "ELSEWHERE";
+                html.replace(html.find(marker), marker.size(),
+                             "http://localhost:" + std::to_string(site_.port()));
+                response.set_content(
+                    "<!DOCTYPE html><html><body>" + html + later + "</body></html>", "text/html");
+            };
+        };
+        site_.server().Get("/by-redirect.htm",
+                           page("<script>location.href = '/away-redirect.htm';</script>"));
+        site_.server().Get("/by-script.htm",
+                           page("<script>location.href = 'ELSEWHERE/shop.htm';</script>"));
+        site_.server().Get("/by-form.htm",
+                           page("<form id=f method=post action=\"ELSEWHERE/shop.htm\">"
+                                "<input name=q value=1></form>"
+                                "<script>document.getElementById('f').submit();</script>"));
+        // Every request that reached the other site.
+        site_.server().set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&) {
+                if (request.get_header_value("Host").rfind("localhost", 0) == 0)
+                    ++elsewhereRequests_;
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
         browser_test::ShortKeepAlive(site_);
         site_.start();
         gui::SetDesktopOpenerForTests([this](const QUrl& url) { opened_.append(url); });
@@ -151,7 +186,7 @@ private slots:
             << "Tallowmere 开始页面" << 2 << false;
         QTest::newRow("user guide")
             << static_cast<int>(gui::PageView::Page::Help) << "超文本浏览框2"
-            << "Tallowmere 使用帮助" << 6 << true;
+            << "Tallowmere 使用帮助" << 8 << true;
     }
 
     void ownPagesInATextViewWithoutTheBrowserEngine() {
@@ -196,8 +231,8 @@ private slots:
         QVERIFY(ClickLink(text, "guide.html"));
         QCOMPARE(text.source(), gui::PageView::OwnPage(gui::PageView::Page::Help));
         QCOMPARE(text.verticalScrollBar()->value(), 0);
-        QVERIFY(ClickLink(text, "#login"));
-        QCOMPARE(text.source().fragment(), QStringLiteral("login"));
+        QVERIFY(ClickLink(text, "#files"));
+        QCOMPARE(text.source().fragment(), QStringLiteral("files"));
         QVERIFY(text.verticalScrollBar()->value() > 0);
 
         // The help view's tool bar: back, forward and home.
@@ -260,6 +295,30 @@ private slots:
         QCOMPARE(opened_, QList<QUrl>());
     }
 
+    // Not only links: a redirect, a script's navigation and a form sent stay on the site too,
+    // and send nothing to the desktop.
+    void redirectsScriptsAndFormsStayOnTheSite() {
+        opened_.clear();
+        for (const char* start : {"/by-redirect.htm", "/by-script.htm", "/by-form.htm"}) {
+            elsewhereRequests_ = 0;
+            gui::RemotePageView view(QUrl(QString::fromStdString(site_.url(start))));
+            QSignalSpy loads(view.page(), &QWebEnginePage::loadFinished);
+            view.show();
+            // The attempt to leave ends as a load that failed, or the page goes on to its own
+            // site's /more.htm a second later.
+            const auto settled = [&] {
+                for (const QList<QVariant>& load : loads)
+                    if (!load.first().toBool())
+                        return true;
+                return view.url().path() == QStringLiteral("/more.htm");
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(settled(), start, 10000);
+            QVERIFY2(view.url().host() != QStringLiteral("localhost"), start);
+            QCOMPARE(elsewhereRequests_.load(), 0);
+        }
+        QCOMPARE(opened_, QList<QUrl>());
+    }
+
     void theUsersClicksLeaveTheSiteForWebAddressesOnly() {
         gui::RemotePageView view(QUrl(QString::fromStdString(site_.url("/links.htm"))));
         view.resize(400, 300);
@@ -302,6 +361,7 @@ private:
     testing_support::LoopbackServer site_;
     QList<QUrl> openedByDesktop_;
     QList<QUrl> opened_;
+    std::atomic<int> elsewhereRequests_{0};
 };
 
 TALLOWMERE_BROWSER_TEST_MAIN(PageViewTest)

@@ -88,3 +88,29 @@ void CompletionWindowTest::openedWindowStandsAtTheLowerRight() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window);
 }
+
+// Opened for the main window, it stands at that window's lower right, wherever the window is,
+// and never off the screen.
+void CompletionWindowTest::withAMainWindowItStandsAtThatWindowsCorner() {
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        QRect window;
+        QPoint place;
+    } cases[] = {
+        {{100, 50, 703, 625}, {100 + 703 - 212 - 10, 50 + 625 - 148 - 30}},
+        {{500, 300, 703, 625}, {500 + 703 - 212 - 10, 799 - 148}}, // its bottom below the screen
+        {{-600, 0, 703, 625}, {0, 625 - 148 - 30}},                // mostly left of the screen
+    };
+    for (const Case& c : cases)
+        QCOMPARE(CompletionWindow::placeOnWindow(c.window, QSize(212, 148), screen), c.place);
+
+    QWidget main;
+    main.setGeometry(40, 60, 703, 595);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<CompletionWindow> window =
+        CompletionWindow::open(CompletionCounts{10, 8, 2, true}, &main);
+    const QRect frame = main.frameGeometry();
+    QCOMPARE(window->pos(), QPoint(frame.right() + 1 - 212 - 10, frame.bottom() + 1 - 148 - 30));
+    window->close();
+}

@@ -31,6 +31,7 @@ private slots:
     void cornerFollowsTheWholeScreen_data();
     void cornerFollowsTheWholeScreen();
     void openedWindowStandsAtTheLowerRight();
+    void withAMainWindowItStandsAtThatWindowsCorner();
 };
 
 class ExitConfirmWindowTest : public QObject {

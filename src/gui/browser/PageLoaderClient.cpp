@@ -1,5 +1,7 @@
-#include "gui/browser/PageLoaderProcess.h"
+#include "gui/browser/PageLoaderClient.h"
 
+#include "gui/QtText.h"
+#include "net/CookieSite.h"
 #include "net/CookieStore.h"
 
 #include <QCoreApplication>
@@ -34,14 +36,11 @@ QString DefaultPageLoaderProgram() {
     return beside;
 }
 
-PageLoaderProcess::PageLoaderProcess(QWidget* parent)
-    : QWidget(parent), program_(DefaultPageLoaderProgram()),
-      cookies_(&net::CookieStore::instance()) {
-    setObjectName(QStringLiteral("超文本浏览框3"));
-    setGeometry(667, 45, 16, 24);
-}
+PageLoaderClient::PageLoaderClient(QObject* parent)
+    : QObject(parent), program_(DefaultPageLoaderProgram()),
+      cookies_(&net::CookieStore::instance()) {}
 
-PageLoaderProcess::~PageLoaderProcess() {
+PageLoaderClient::~PageLoaderClient() {
     // Every process object is a child of this one; its end waits for the process.
     if (process_) {
         process_->closeWriteChannel();
@@ -50,17 +49,17 @@ PageLoaderProcess::~PageLoaderProcess() {
     }
 }
 
-void PageLoaderProcess::setTimeouts(std::chrono::milliseconds start,
-                                    std::chrono::milliseconds answer) {
+void PageLoaderClient::setTimeouts(std::chrono::milliseconds start,
+                                   std::chrono::milliseconds answer) {
     startTimeout_ = start;
     answerTimeout_ = answer;
 }
 
-qint64 PageLoaderProcess::processId() const {
+qint64 PageLoaderClient::processId() const {
     return process_ ? process_->processId() : 0;
 }
 
-bool PageLoaderProcess::start() {
+bool PageLoaderClient::start() {
     auto* process = new QProcess(this);
     process->setProgram(program_);
     // The loader shows nothing: it needs no display.
@@ -70,8 +69,7 @@ bool PageLoaderProcess::start() {
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start();
     if (!process->waitForStarted()) {
-        qWarning("The page loader %s could not be started: %s", qPrintable(program_),
-                 qPrintable(process->errorString()));
+        startFailed(process->errorString());
         delete process;
         return false;
     }
@@ -80,15 +78,39 @@ bool PageLoaderProcess::start() {
     received_.clear();
     // A new loader holds no cookie yet.
     shared_.clear();
+    comparedAt_.reset();
     return true;
 }
 
-void PageLoaderProcess::stop(bool gently) {
+void PageLoaderClient::startFailed(const QString& why) {
+    startFailed_ = true;
+    if (startFailureTold_)
+        return;
+    startFailureTold_ = true;
+    qWarning("The page loader %s could not be started: %s", qPrintable(program_), qPrintable(why));
+    if (log_)
+        log_->log(ToGbk(QStringLiteral("  列表页加载程序 %1 无法启动（%2），列表页改为直接读取\r\n")
+                            .arg(program_, why)));
+}
+
+void PageLoaderClient::takeCookies(const std::vector<net::StoredCookie>& changes) {
+    for (const net::StoredCookie& cookie : changes) {
+        if (net::CookieWithinSite(cookie.domain, pageAddress_))
+            cookies_->putCookie(cookie);
+    }
+}
+
+void PageLoaderClient::stop(bool gently) {
     if (!process_)
         return;
     QProcess* process = process_;
     process_ = nullptr;
     disconnect(process, nullptr, this, nullptr);
+    // A loader that has ended already (it crashed) sends no more signals.
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     if (gently) {
         process->closeWriteChannel();
@@ -98,13 +120,25 @@ void PageLoaderProcess::stop(bool gently) {
     }
 }
 
-std::optional<Fields> PageLoaderProcess::ask(Fields request, std::chrono::milliseconds timeout) {
+std::optional<Fields> PageLoaderClient::ask(Fields request, std::chrono::milliseconds timeout) {
     // One question at a time: one asked while another waits gets nothing.
-    if (asking_ || (!process_ && !start()))
+    if (asking_ || (!process_ && (startFailed_ || !start())))
         return std::nullopt;
-    const page_loader::CookieMap cookies = page_loader::ByKey(cookies_->list());
-    request.insert(request.begin() + 1, page_loader::EncodeCookieChanges(shared_, cookies));
-    shared_ = cookies;
+    if (process_->state() != QProcess::Running) {
+        failed_ = true;
+        stop(false);
+        return std::nullopt;
+    }
+    // The jar is listed only when it changed since the last comparison.
+    const std::uint64_t changeCount = cookies_->changeCount();
+    if (comparedAt_ == changeCount) {
+        request.insert(request.begin() + 1, page_loader::EncodeFields({}));
+    } else {
+        const page_loader::CookieMap cookies = page_loader::ByKey(cookies_->list());
+        request.insert(request.begin() + 1, page_loader::EncodeCookieChanges(shared_, cookies));
+        shared_ = cookies;
+        comparedAt_ = changeCount;
+    }
     process_->write(QByteArray::fromStdString(page_loader::Frame(request)));
 
     std::optional<Fields> answer;
@@ -121,7 +155,7 @@ std::optional<Fields> PageLoaderProcess::ask(Fields request, std::chrono::millis
     connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(answered_ ? timeout : std::max(timeout, startTimeout_), &loop,
                        &QEventLoop::quit);
-    QPointer<PageLoaderProcess> alive(this);
+    QPointer<PageLoaderClient> alive(this);
     asking_ = true;
     take();
     if (!answer && !broken)
@@ -138,43 +172,51 @@ std::optional<Fields> PageLoaderProcess::ask(Fields request, std::chrono::millis
         return std::nullopt;
     }
     answered_ = true;
-    for (const net::StoredCookie& cookie : *changes)
-        cookies_->putCookie(cookie);
-    page_loader::MergeCookieChanges(shared_, *changes);
+    if (!changes->empty()) {
+        takeCookies(*changes);
+        page_loader::MergeCookieChanges(shared_, *changes);
+        comparedAt_.reset();
+    }
     answer->erase(answer->begin() + 1);
     return answer;
 }
 
-void PageLoaderProcess::navigate(const std::string& address) {
+void PageLoaderClient::navigate(const std::string& address) {
     failed_ = false;
+    pageAddress_ = address;
     ask({"navigate", address}, answerTimeout_);
 }
 
-std::optional<PageLoaderProcess::State> PageLoaderProcess::state() {
+std::optional<collect::PageState> PageLoaderClient::state() {
     if (failed_)
         return std::nullopt;
     const std::optional<Fields> answer = ask({"state"}, answerTimeout_);
     if (!answer || answer->size() != 4 || (*answer)[0] != "state")
         return std::nullopt;
-    return State{(*answer)[1] == "1", (*answer)[2] == "1", (*answer)[3]};
+    return collect::PageState{(*answer)[1] == "1", (*answer)[2] == "1", (*answer)[3]};
 }
 
-bool PageLoaderProcess::documentComplete() {
-    const std::optional<State> now = state();
+collect::PageState PageLoaderClient::pageState() {
+    // A loader that yields nothing counts as done with nothing to show.
+    return state().value_or(collect::PageState{});
+}
+
+bool PageLoaderClient::documentComplete() {
+    const std::optional<collect::PageState> now = state();
     return !now || now->complete;
 }
 
-bool PageLoaderProcess::busy() {
-    const std::optional<State> now = state();
+bool PageLoaderClient::busy() {
+    const std::optional<collect::PageState> now = state();
     return now && now->busy;
 }
 
-std::string PageLoaderProcess::location() {
-    const std::optional<State> now = state();
+std::string PageLoaderClient::location() {
+    const std::optional<collect::PageState> now = state();
     return now ? now->location : std::string();
 }
 
-std::string PageLoaderProcess::serialise(const char* form) {
+std::string PageLoaderClient::serialise(const char* form) {
     if (failed_)
         return {};
     const std::optional<Fields> answer =
@@ -184,20 +226,21 @@ std::string PageLoaderProcess::serialise(const char* form) {
     return (*answer)[1];
 }
 
-std::string PageLoaderProcess::serializedDocument() {
+std::string PageLoaderClient::serializedDocument() {
     return serialise("own");
 }
 
-std::string PageLoaderProcess::otherSerialisation() {
+std::string PageLoaderClient::otherSerialisation() {
     return serialise("other");
 }
 
-void PageLoaderProcess::release() {
+void PageLoaderClient::release() {
     // The last question brings the cookies the loader's pages set since the one before.
     if (process_ && !failed_)
         ask({"release"}, answerTimeout_);
     stop(true);
     failed_ = false;
+    startFailed_ = false;
 }
 
 } // namespace gui

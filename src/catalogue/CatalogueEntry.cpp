@@ -1,0 +1,47 @@
+#include "catalogue/CatalogueEntry.h"
+
+#include "text/Gbk.h"
+
+namespace catalogue {
+
+using namespace text::literals;
+
+std::string StatusText(FetchStatus status) {
+    switch (status) {
+    case FetchStatus::Listed:
+        return "正常"_gbk;
+    case FetchStatus::Delisted:
+        return "下架"_gbk;
+    case FetchStatus::Missing:
+        return "无此商品"_gbk;
+    case FetchStatus::Failed:
+        break;
+    }
+    return "获取失败"_gbk;
+}
+
+const char* StatusName(FetchStatus status) {
+    switch (status) {
+    case FetchStatus::Listed:
+        return "listed";
+    case FetchStatus::Delisted:
+        return "delisted";
+    case FetchStatus::Missing:
+        return "missing";
+    case FetchStatus::Failed:
+        break;
+    }
+    return "failed";
+}
+
+FetchStatus StatusFromName(const std::string& name) {
+    if (name == "listed")
+        return FetchStatus::Listed;
+    if (name == "delisted")
+        return FetchStatus::Delisted;
+    if (name == "missing")
+        return FetchStatus::Missing;
+    return FetchStatus::Failed;
+}
+
+} // namespace catalogue
