@@ -5,26 +5,41 @@
 //   credentials list
 //   credentials remove --key K
 //   credentials test [--offer ID] [--timeout SECONDS]
+//   credentials authorise --key K [--redirect URI]
 //
 // Each takes --options INI. Exit status: 0 done (test: every key can be used); 1 test: some key
 // cannot be used yet (each one's reason on standard output); 2 bad arguments, a refused entry or
 // a key that is not there; 3 nothing to test, or the document cannot be read; 4 the document or
 // the options file cannot be written (nothing changed). No secret is ever printed.
+//
+// authorise prints the address of the member's login page for the key and reads, from standard
+// input, the address the browser was sent to after the login (or only the code in it); the
+// tokens are kept beside the key, owner-only, and never printed. --redirect sets the redirect
+// address registered with the app (kept for the next time); authorise exits 5 when the reply
+// was refused or the gateway gave no token. test also prints the table of the four product
+// operations for each key.
 
 #include "app/FilePlaces.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "package/AuthorisationAddress.h"
 #include "package/CredentialCheck.h"
 #include "package/Credentials.h"
 #include "package/LocalPreset.h"
+#include "package/MemberToken.h"
+#include "package/MemberTokenKeeper.h"
+#include "package/ProductApiCheck.h"
 #include "package/RunSetup.h"
+#include "platform/Clock.h"
 #include "platform/HiddenInput.h"
 #include "settings/ServerSettings.h"
 #include "text/Gbk.h"
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
+#include <limits>
 #include <string>
 
 namespace cli {
@@ -47,6 +62,8 @@ int Usage(const std::string& error) {
                  "  tallowmere-cli credentials list [--options INI]\n"
                  "  tallowmere-cli credentials remove --key KEY [--options INI]\n"
                  "  tallowmere-cli credentials test [--offer ID] [--timeout SECONDS] "
+                 "[--options INI]\n"
+                 "  tallowmere-cli credentials authorise --key KEY [--redirect URI] "
                  "[--options INI]\n",
                  error.c_str());
     return 2;
@@ -99,9 +116,44 @@ int Remove(const CliArguments& arguments, const std::string& optionsPath) {
                             CountText(edit, optionsPath));
 }
 
-void PrintKeys(const package::ApiCredentialList& credentials) {
-    for (const package::ApiCredential& credential : credentials)
-        Out(credential.appKey + "\t" + package::MaskSecret(credential.appSecret));
+// The local time of a moment in milliseconds, "2026-12-14 21:30".
+std::string LocalTimeText(long long milliseconds) {
+    const std::tm local = platform::LocalCalendar(static_cast<std::time_t>(milliseconds / 1000));
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+// The member's authorisation of a key as the list shows it (GBK).
+std::string AuthorisationText(const package::MemberToken& token) {
+    const long long now = package::NowMilliseconds();
+    const std::string member = text::Utf8ToGbk(token.memberId);
+    switch (package::StateOf(token, now)) {
+    case package::TokenState::None:
+        return "未授权"_gbk;
+    case package::TokenState::Valid:
+        return "已授权 会员 "_gbk + member + "，有效期至 "_gbk +
+               LocalTimeText(token.accessExpiresMs);
+    case package::TokenState::Renewable:
+        return "已授权 会员 "_gbk + member + "，访问令牌已过期，可续期至 "_gbk +
+               (token.refreshExpiresMs == std::numeric_limits<long long>::max()
+                    ? "（未说明）"_gbk
+                    : LocalTimeText(token.refreshExpiresMs));
+    case package::TokenState::Expired:
+        return "授权已过期（会员 "_gbk + member + "）：请重新授权"_gbk;
+    }
+    return {};
+}
+
+// One line per key: the key and its masked secret, then its authorisation when it has one.
+void PrintKeys(const package::ApiCredentialList& credentials, const std::string& optionsPath) {
+    const package::MemberTokens tokens =
+        package::LoadMemberTokens(package::MemberTokenFilePath(optionsPath));
+    for (const package::ApiCredential& credential : credentials) {
+        const auto found = tokens.find(credential.appKey);
+        Out(credential.appKey + "\t" + package::MaskSecret(credential.appSecret) +
+            (found == tokens.end() ? std::string() : "\t" + AuthorisationText(found->second)));
+    }
 }
 
 int List(const std::string& optionsPath) {
@@ -116,7 +168,7 @@ int List(const std::string& optionsPath) {
             return Report(read, "");
         Err("本机的密钥文档："_gbk +
             text::Utf8ToGbk(package::LocalPresetDocumentPath(optionsPath)));
-        PrintKeys(read.credentials);
+        PrintKeys(read.credentials, optionsPath);
         return 0;
     }
     case package::PresetKind::Other: {
@@ -127,7 +179,7 @@ int List(const std::string& optionsPath) {
             return 3;
         }
         Err("密钥由预定信息 "_gbk + text::Utf8ToGbk(load.address) + " 提供（只读）。"_gbk);
-        PrintKeys(load.credentials);
+        PrintKeys(load.credentials, optionsPath);
         return 0;
     }
     }
@@ -156,29 +208,103 @@ int Test(const CliArguments& arguments, const std::string& optionsPath) {
         return 3;
     }
     bool allUsable = true;
+    std::vector<package::KeyCheck> checks;
     for (const package::ApiCredential& credential : load.credentials) {
         const package::KeyCheck check = package::CheckAppKey(credential, options);
         Out("AppKey "_gbk + check.appKey + "："_gbk + package::VerdictCaption(check.verdict) +
             (check.code.empty() ? "" : " " + check.code));
         Out("  "_gbk + check.explanation);
         allUsable = allUsable && check.usable();
+        checks.push_back(check);
     }
+    // Which product operation each key may call, with the member's tokens when they are held.
+    package::MemberTokenKeeperOptions tokenOptions;
+    tokenOptions.tokenFile = package::MemberTokenFilePath(optionsPath);
+    tokenOptions.gatewayHost = server.gateway;
+    tokenOptions.credentials = load.credentials;
+    package::MemberTokenKeeper tokens(tokenOptions);
+    std::vector<package::KeyApiChecks> apiChecks;
+    for (std::size_t i = 0; i < load.credentials.size(); ++i)
+        apiChecks.push_back(
+            package::CheckProductApis(load.credentials[i], options, &tokens, &checks[i]));
+    Out("");
+    std::string table = package::ApiCheckTable(apiChecks);
+    table.pop_back();
+    Out(table);
+    const auto usable = package::FirstUsableApi(apiChecks);
+    if (usable)
+        Out("可以使用的接口：product_api="_gbk + std::string(package::ProductApiSetting(*usable)) +
+            (server.productApi == package::ProductApiSetting(*usable) ? "（正在使用）"_gbk : ""));
+    else
+        Out("没有一个接口对所有密钥都可以使用。"_gbk);
     return allUsable ? 0 : 1;
+}
+
+int Authorise(const CliArguments& arguments, const std::string& optionsPath) {
+    const auto key = arguments.get("key");
+    if (!key)
+        return Usage("credentials authorise needs --key KEY");
+    const settings::ServerSettings server = settings::LoadServerSettings(optionsPath);
+    const package::PresetLoad load = package::LoadPreset(server);
+    const package::ApiCredential* credential = nullptr;
+    for (const package::ApiCredential& candidate : load.credentials)
+        if (candidate.appKey == text::Utf8ToGbk(*key))
+            credential = &candidate;
+    if (credential == nullptr) {
+        Err("没有这个 AppKey："_gbk + text::Utf8ToGbk(*key));
+        return 2;
+    }
+    const std::string tokenFile = package::MemberTokenFilePath(optionsPath);
+    package::MemberTokens tokens = package::LoadMemberTokens(tokenFile);
+    std::string redirectUri =
+        arguments.get("redirect").value_or(tokens[credential->appKey].redirectUri);
+    if (redirectUri.empty())
+        return Usage("the first authorisation of a key needs --redirect URI (the redirect "
+                     "address registered with the app)");
+    const std::string state = package::NewAuthorisationState();
+    Err("请在浏览器中打开下面的地址，登录 1688 会员并同意授权；然后把浏览器被转到的地址（或其中的 "
+        "code）粘贴到这里，按回车："_gbk);
+    std::fprintf(
+        stdout, "%s\n",
+        package::AuthoriseAddress(server.authHost, credential->appKey, redirectUri, state).c_str());
+    std::fflush(stdout);
+    std::string reply;
+    std::getline(std::cin, reply);
+    const package::AuthorisationReply read =
+        package::ReadAuthorisationReply(reply, redirectUri, state);
+    if (read.code.empty()) {
+        Err(read.error);
+        return 5;
+    }
+    const package::TokenExchange exchange =
+        package::ExchangeAuthorisationCode(server.gateway, *credential, redirectUri, read.code);
+    if (!exchange.done) {
+        Err("开放平台没有给出令牌："_gbk + text::Utf8ToGbk(exchange.error));
+        return 5;
+    }
+    tokens[credential->appKey] = exchange.token;
+    if (!package::SaveMemberTokens(tokenFile, tokens)) {
+        Err("令牌文件写不进去："_gbk + text::Utf8ToGbk(tokenFile));
+        return 4;
+    }
+    Out("AppKey "_gbk + credential->appKey + "："_gbk + AuthorisationText(exchange.token));
+    return 0;
 }
 
 } // namespace
 
 int RunCredentialsCommand(const std::vector<std::string>& args) {
     if (args.empty())
-        return Usage("credentials needs add, list, remove or test");
+        return Usage("credentials needs add, list, remove, test or authorise");
     const std::string action = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     const std::vector<std::string> allowed =
-        action == "add"      ? std::vector<std::string>{"key", "secret", "options"}
-        : action == "remove" ? std::vector<std::string>{"key", "options"}
-        : action == "list"   ? std::vector<std::string>{"options"}
-        : action == "test"   ? std::vector<std::string>{"offer", "timeout", "options"}
-                             : std::vector<std::string>{};
+        action == "add"         ? std::vector<std::string>{"key", "secret", "options"}
+        : action == "remove"    ? std::vector<std::string>{"key", "options"}
+        : action == "list"      ? std::vector<std::string>{"options"}
+        : action == "test"      ? std::vector<std::string>{"offer", "timeout", "options"}
+        : action == "authorise" ? std::vector<std::string>{"key", "redirect", "options"}
+                                : std::vector<std::string>{};
     if (allowed.empty())
         return Usage("unknown credentials action: " + action);
     CliArguments arguments;
@@ -193,6 +319,8 @@ int RunCredentialsCommand(const std::vector<std::string>& args) {
         return Remove(arguments, optionsPath);
     if (action == "list")
         return List(optionsPath);
+    if (action == "authorise")
+        return Authorise(arguments, optionsPath);
     return Test(arguments, optionsPath);
 }
 

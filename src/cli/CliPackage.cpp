@@ -24,6 +24,7 @@
 #include "package/PackageRun.h"
 #include "package/RunSetup.h"
 #include "rules/RulesOptions.h"
+#include "rules/ShopReady.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
 #include "settings/ServerSettings.h"
@@ -88,6 +89,9 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     const rules::LoadedRules rules = rules::LoadRules(iniPath);
     if (!rules.notice.empty())
         log.log(rules.notice);
+    const rules::LoadedShopReady shopReady = rules::LoadShopReady(iniPath);
+    if (!shopReady.notice.empty())
+        log.log(shopReady.notice);
 
     // A product listed twice is fetched twice, as the window's list would, and the run's output
     // stays as it always was; with 不重复添加 the repeats are left out and each says so.
@@ -113,7 +117,9 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     sources.form = form;
     sources.options = values;
     sources.rules = rules.rules;
+    sources.shopReady = shopReady.settings;
     sources.packagePath = packagePath;
+    sources.tokenNotice = [](const std::string& message) { StdoutLog().log(message); };
     package::RunSetup setup = package::BuildRunSetup(sources);
     const auto catalogue = StartCliRecorder(CliCatalogueSettings(iniPath));
     setup.config.catalogue = catalogue;

@@ -6,7 +6,7 @@
 //                          [--package PACKAGE] [--options INI]
 //   tallowmere-cli collect --mode single|list|shop --address ADDR --list LIST [--options INI]
 //   tallowmere-cli export-excel --list LIST --out FILE
-//   tallowmere-cli credentials add|list|remove|test ...
+//   tallowmere-cli credentials add|list|remove|test|authorise ...
 
 #include "app/FilePlaces.h"
 #include "app/Version.h"
@@ -42,9 +42,12 @@ constexpr const char* kUsage =
     "  tallowmere-cli credentials list [--options INI]\n"
     "  tallowmere-cli credentials remove --key KEY [--options INI]\n"
     "  tallowmere-cli credentials test [--offer ID] [--timeout SECONDS] [--options INI]\n"
+    "  tallowmere-cli credentials authorise --key KEY [--redirect URI] [--options INI]\n"
     "      Keeps the app keys of your own Open API app in the preset document beside INI,\n"
-    "      lists them (secrets masked), removes one, or checks each with the gateway.\n"
-    "      --secret - reads the secret from standard input.\n"
+    "      lists them (secrets masked, with the member's authorisation), removes one, checks\n"
+    "      each with the gateway and shows which product operation it may call, or has the\n"
+    "      member authorise the app: open the printed address, then paste the address the\n"
+    "      browser was sent to. --secret - reads the secret from standard input.\n"
     "  tallowmere-cli --help\n"
     "      Shows this text.\n"
     "  tallowmere-cli --version\n"

@@ -177,6 +177,13 @@ bool AppKeysEditor::testRunning() const {
     return tester_->running();
 }
 
+std::string AppKeysEditor::selectedAppKey() const {
+    const int row = table_->currentRow();
+    if (row >= 0 && row < static_cast<int>(credentials_.size()))
+        return credentials_[static_cast<std::size_t>(row)].appKey;
+    return credentials_.size() == 1 ? credentials_.front().appKey : std::string();
+}
+
 void AppKeysEditor::removeSelected() {
     const int row = table_->currentRow();
     if (row < 0 || row >= static_cast<int>(credentials_.size())) {

@@ -51,6 +51,8 @@ public:
     // 测试: every key of the list, after the entry that the fields hold.
     void startTest();
     bool testRunning() const;
+    // The key selected in the list; the only key when there is one; empty otherwise.
+    std::string selectedAppKey() const;
 
 signals:
     // GBK texts, as typed (the owner checks and trims them).

@@ -3,10 +3,18 @@
 #include "gui/AppKeysEditor.h"
 #include "gui/ProgramContext.h"
 #include "gui/QtText.h"
+#include "gui/browser/AuthorisationWindow.h"
 #include "package/LocalPreset.h"
+#include "package/MemberToken.h"
+#include "package/ProductApi.h"
+#include "settings/ServerSettings.h"
 
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace gui {
@@ -28,8 +36,27 @@ AppKeysGroup::AppKeysGroup(ProgramContext& context, QWidget* parent)
     source_->setWordWrap(true);
     source_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     editor_ = new AppKeysEditor;
+    productApi_ = new QComboBox;
+    productApi_->setObjectName("productApiBox");
+    for (package::ProductApi api : package::AllProductApis())
+        productApi_->addItem(QString::fromStdString(std::string(package::ProductApiSetting(api))));
+    auto* apiRow = new QHBoxLayout;
+    apiRow->addWidget(new QLabel("读取商品的接口（product_api）："));
+    apiRow->addWidget(productApi_);
+    apiRow->addStretch();
+    redirectUri_ = new QLineEdit;
+    redirectUri_->setObjectName("redirectUriEdit");
+    redirectUri_->setPlaceholderText("应用登记的回调地址");
+    auto* authoriseButton = new QPushButton("授权");
+    authoriseButton->setObjectName("appKeyAuthorise");
+    authoriseButton->setAutoDefault(false);
+    apiRow->addWidget(new QLabel("回调地址："));
+    apiRow->addWidget(redirectUri_, 2);
+    apiRow->addWidget(authoriseButton);
+    connect(authoriseButton, &QPushButton::clicked, this, &AppKeysGroup::authorise);
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(source_);
+    inner->addLayout(apiRow);
     inner->addWidget(editor_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -37,6 +64,50 @@ AppKeysGroup::AppKeysGroup(ProgramContext& context, QWidget* parent)
 
     connect(editor_, &AppKeysEditor::addRequested, this, &AppKeysGroup::add);
     connect(editor_, &AppKeysEditor::removeRequested, this, &AppKeysGroup::remove);
+    connect(productApi_, &QComboBox::textActivated, this, &AppKeysGroup::chooseProductApi);
+}
+
+void AppKeysGroup::authorise() {
+    const std::string appKey = editor_->selectedAppKey();
+    const package::ApiCredential* credential = nullptr;
+    for (const package::ApiCredential& candidate : editor_->credentials())
+        if (candidate.appKey == appKey)
+            credential = &candidate;
+    if (credential == nullptr) {
+        editor_->showNote("请先在列表中选中要授权的 AppKey。", true);
+        return;
+    }
+    const std::string tokenFile = package::MemberTokenFilePath(context_.places.optionsPath);
+    std::string redirect = redirectUri_->text().trimmed().toStdString();
+    if (redirect.empty()) {
+        const package::MemberTokens tokens = package::LoadMemberTokens(tokenFile);
+        const auto found = tokens.find(appKey);
+        redirect = found == tokens.end() ? std::string() : found->second.redirectUri;
+    }
+    if (redirect.empty()) {
+        editor_->showNote("请先填写应用登记的回调地址。", true);
+        return;
+    }
+    auto* window = new AuthorisationWindow(
+        {context_.server.authHost, context_.server.gateway, *credential, redirect, tokenFile},
+        this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &AuthorisationWindow::authorised, this,
+            [this](const QString& text) { editor_->showNote(text); });
+    window->open();
+}
+
+void AppKeysGroup::chooseProductApi(const QString& setting) {
+    const std::string value = setting.toStdString();
+    if (value == context_.server.productApi)
+        return;
+    if (!settings::SaveProductApi(context_.places.optionsPath, value)) {
+        editor_->showNote("设置文件写不进去，读取商品的接口没有改变。", true);
+        productApi_->setCurrentText(QString::fromStdString(context_.server.productApi));
+        return;
+    }
+    context_.server.productApi = value;
+    editor_->showNote("读取商品的接口已改为 " + setting + "，下次生成数据包时生效。");
 }
 
 void AppKeysGroup::showEvent(QShowEvent* event) {
@@ -47,6 +118,7 @@ void AppKeysGroup::showEvent(QShowEvent* event) {
 void AppKeysGroup::refresh() {
     const std::string& optionsPath = context_.places.optionsPath;
     editor_->setGateway(context_.server.gateway);
+    productApi_->setCurrentText(QString::fromStdString(context_.server.productApi));
     if (package::KindOfPreset(context_.server, optionsPath) == package::PresetKind::Other) {
         source_->setText("密钥由预定信息 " + NativeText(context_.server.preset) +
                          " 提供，这里只能查看和测试，不能修改。");

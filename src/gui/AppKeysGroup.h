@@ -2,11 +2,14 @@
 // The settings page's tab 开放平台应用: the app keys the program works with. Keys kept in the
 // local preset document can be added, removed and tested here; each change is saved into the
 // document at once and the next package run uses it. Keys from a preset service are shown with
-// its address, to test but not to change.
+// its address, to test but not to change. The operation that fetches products
+// (SERVER/product_api) is chosen here too.
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 
 namespace gui {
 
@@ -29,9 +32,15 @@ protected:
 private:
     void add(const std::string& appKey, const std::string& appSecret);
     void remove(const std::string& appKey);
+    // Keeps the chosen product operation in the options file; the next run uses it.
+    void chooseProductApi(const QString& setting);
+    // 授权: the member's login for the selected key, in a window of its own.
+    void authorise();
 
     ProgramContext& context_;
     QLabel* source_ = nullptr;
+    QComboBox* productApi_ = nullptr;
+    QLineEdit* redirectUri_ = nullptr;
     AppKeysEditor* editor_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "gui/CollectPage.h"
 #include "gui/MainWindow.h"
+#include "gui/PicturesWordsTab.h"
 #include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/SettingsPage.h"
@@ -31,6 +32,8 @@ PackageRunHost::PackageRunHost(MainWindow& window)
     connect(window.settingsPage(), &SettingsPage::saved, this, &PackageRunHost::refreshSettings);
     connect(window.settingsPage()->priceTitleTab(), &PriceTitleTab::rulesChanged, this,
             &PackageRunHost::refreshSettings);
+    connect(window.settingsPage()->picturesWordsTab(), &PicturesWordsTab::settingsChanged, this,
+            &PackageRunHost::refreshSettings);
 }
 
 PackageRunHost::~PackageRunHost() {
@@ -47,6 +50,7 @@ package::RunSetup PackageRunHost::runSetup() const {
     sources.form = window_.settingsPage()->form();
     sources.options = window_.programOptions();
     sources.rules = window_.settingsPage()->priceTitleTab()->rules();
+    sources.shopReady = window_.settingsPage()->picturesWordsTab()->settings();
     sources.packagePath = window_.collectPage()->savePathText();
     return package::BuildRunSetup(sources);
 }

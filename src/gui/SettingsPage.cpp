@@ -1,5 +1,6 @@
 #include "gui/SettingsPage.h"
 
+#include "gui/PicturesWordsTab.h"
 #include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/MessageBox.h"
@@ -64,6 +65,8 @@ SettingsPage::SettingsPage(std::string optionsPath, settings::ProgramOptions& va
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveOptions);
     priceTitleTab_ = new PriceTitleTab(optionsPath_);
     tabs_->addTab(priceTitleTab_, "价格与标题");
+    picturesWordsTab_ = new PicturesWordsTab(optionsPath_);
+    tabs_->addTab(picturesWordsTab_, "图片与用词");
 
     for (QCheckBox* box : {downloadPictures_, taobaoOnly_})
         connect(box, &QCheckBox::toggled, this, &SettingsPage::edited);
@@ -149,6 +152,7 @@ void SettingsPage::loadOptions() {
     settings::LoadOptions(optionsPath_, loaded, values_);
     showForm(loaded);
     priceTitleTab_->loadRules();
+    picturesWordsTab_->loadSettings();
 }
 
 void SettingsPage::addSheet(QWidget* sheet, const QString& caption) {

@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace gui {
 
+class PicturesWordsTab;
 class PriceTitleTab;
 
 class SettingsPage : public QWidget {
@@ -34,6 +35,7 @@ public:
     // rules into their tab.
     void loadOptions();
     PriceTitleTab* priceTitleTab() const { return priceTitleTab_; }
+    PicturesWordsTab* picturesWordsTab() const { return picturesWordsTab_; }
     // 保存配置: the controls into the options file, with the engine's message.
     void saveOptions();
     // Another tab of the page, after the others.
@@ -62,6 +64,7 @@ private:
     QRadioButton* alibabaPackage_ = nullptr;
     QRadioButton* taobaoPackage_ = nullptr;
     PriceTitleTab* priceTitleTab_ = nullptr;
+    PicturesWordsTab* picturesWordsTab_ = nullptr;
     QTabWidget* tabs_ = nullptr;
 };
 

@@ -17,6 +17,7 @@ target_sources(tallowmere_gui PRIVATE
     PageControl.cpp
     PageLoaderPlace.cpp
     PackageRunHost.cpp
+    PicturesWordsTab.cpp
     PriceTitleTab.cpp
     OperationLogView.cpp
     ProductListModel.cpp

@@ -9,6 +9,7 @@
 #include "gui/MainWindow.h"
 #include "gui/MemoryTrim.h"
 #include "gui/OperationLogView.h"
+#include "gui/PicturesWordsTab.h"
 #include "gui/PriceTitleTab.h"
 #include "gui/PumpedCall.h"
 #include "gui/QtEventPump.h"
@@ -78,6 +79,9 @@ bool Startup::run() {
     window_.settingsPage()->loadOptions();
     // Listing rules the options file held but that could not be used: said once, in the log.
     if (const std::string& notice = window_.settingsPage()->priceTitleTab()->loadNotice();
+        !notice.empty())
+        window_.collectPage()->log()->appendLine(app::LogLine(notice));
+    if (const std::string& notice = window_.settingsPage()->picturesWordsTab()->loadNotice();
         !notice.empty())
         window_.collectPage()->log()->appendLine(app::LogLine(notice));
     emit stepDone(11);

@@ -98,7 +98,7 @@ std::optional<KeyCheck> Refusal(const ApiCredential& credential, const Answer& a
 
 std::string CurrentTimeUrl(const std::string& gatewayHost, const ApiCredential& credential) {
     const std::string base = kCurrentTimePath + credential.appKey;
-    return "http://" + gatewayHost + "/openapi/" + kCurrentTimePath +
+    return "http://" + GatewayHostOnly(gatewayHost) + "/openapi/" + kCurrentTimePath +
            AppKeyInPath(credential.appKey) +
            "?_aop_signature=" + ApiSignature(credential.appSecret, base);
 }

@@ -1,5 +1,6 @@
 #include "package/DescriptionPictures.h"
 
+#include "package/DescriptionTidy.h"
 #include "package/LocalFiles.h"
 #include "package/PictureSteps.h"
 #include "package/PictureType.h"
@@ -9,6 +10,7 @@
 
 #include <boost/regex.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace package {
@@ -51,9 +53,9 @@ class DescriptionPass : public PictureSteps {
 public:
     DescriptionPass(WorkerContext& ctx, OfferRecord& record, const PictureTarget& target,
                     const DescriptionPictureOptions& options, Pass pass,
-                    std::vector<std::string> addresses)
+                    std::vector<std::string> addresses, DescriptionTidy* tidy)
         : ctx_(ctx), record_(record), target_(target), options_(options), pass_(pass),
-          addresses_(std::move(addresses)) {}
+          addresses_(std::move(addresses)), tidy_(tidy) {}
 
     std::size_t count() const { return addresses_.size(); }
 
@@ -114,8 +116,12 @@ private:
     }
 
     void store(const std::string& address, const std::string& fileName, const std::string& bytes) {
-        record_.description =
-            text::ReplaceAll(record_.description, "http://" + address, target_.linkBase + fileName);
+        const std::string link = target_.linkBase + fileName;
+        record_.description = text::ReplaceAll(record_.description, "http://" + address, link);
+        // A picture that goes is linked all the same, so that its tags can be found and taken
+        // out; its file is never written.
+        if (tidy_ && !bytes.empty() && !tidy_->keep(link, bytes))
+            return;
         const std::string path = JoinPath(target_.folder, fileName);
         if (!WriteWholeFile(path, bytes) && !ctx_.failure)
             ctx_.failure = ProductFailure{FailureCause::PictureNotWritten, path};
@@ -139,6 +145,7 @@ private:
     const DescriptionPictureOptions options_;
     const Pass pass_;
     const std::vector<std::string> addresses_;
+    DescriptionTidy* const tidy_; // none: every picture is kept
 };
 
 } // namespace
@@ -172,7 +179,9 @@ std::string PercentEncodeChinese(std::string_view address) {
     return encoded;
 }
 
-bool LocaliseDescriptionPictures(WorkerContext& ctx, OfferRecord& record) {
+namespace {
+
+bool LocalisePasses(WorkerContext& ctx, OfferRecord& record, DescriptionTidy* tidy) {
     bool folderNoted = false;
     for (Pass pass : {Pass::Image, Pass::Background}) {
         const DescriptionPictureOptions options = ctx.host.descriptionPictureOptions();
@@ -195,10 +204,28 @@ bool LocaliseDescriptionPictures(WorkerContext& ctx, OfferRecord& record) {
         }
         CreateFolder(target.folder);
         target.linkBase = "file://" + JoinPath(AbsolutePath(target.folder), "");
-        DescriptionPass steps(ctx, record, target, options, pass, addresses);
+        DescriptionPass steps(ctx, record, target, options, pass, addresses, tidy);
         if (!RunPictureSteps(ctx, steps.count(), steps))
             return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool LocaliseDescriptionPictures(WorkerContext& ctx, OfferRecord& record) {
+    const rules::PictureCare care = ctx.host.pictureCare();
+    std::optional<DescriptionTidy> tidy;
+    if (care.dropsDescriptionPictures())
+        tidy.emplace(care);
+    if (!LocalisePasses(ctx, record, tidy ? &*tidy : nullptr))
+        return false;
+    const int dropped = tidy ? tidy->tidy(record.description) : 0;
+    if (dropped > 0)
+        ctx.host.log(" 线程："_gbk + std::to_string(ctx.threadNumber) + "  第:"_gbk +
+                     std::to_string(ctx.productNumber) + "/" + std::to_string(ctx.productTotal) +
+                     " 个宝贝 描述图片 已去除小图或重复图片 "_gbk + std::to_string(dropped) +
+                     " 张\r\n"_gbk);
     return true;
 }
 

@@ -1,11 +1,15 @@
 #include "package/MainPictures.h"
 
 #include "app/LocalClock.h"
+#include "imaging/SquarePicture.h"
 #include "package/LocalFiles.h"
 #include "package/OfferMapping.h"
 #include "package/PictureSteps.h"
+#include "package/ProductInfoMapping.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
+
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdlib>
@@ -34,7 +38,7 @@ public:
     MainPictureSteps(WorkerContext& ctx, OfferRecord& record, std::vector<std::string> addresses)
         : ctx_(ctx), record_(record), addresses_(std::move(addresses)), names_(addresses_.size()),
           extension_(ctx.host.packageType() == 4 ? ".ali" : ".tbi"),
-          folder_(ctx.host.pictureFolder()) {}
+          folder_(ctx.host.pictureFolder()), side_(ctx.host.pictureCare().mainSize) {}
 
     PictureFetches fetches(std::size_t picture) override { return {{addresses_[picture]}, false}; }
 
@@ -56,17 +60,43 @@ public:
             ctx_.host.log("  下载失败 第："_gbk + std::to_string(picture + 1) +
                           "  张 宝贝主图数据（图片地址无答复或出错），留下空文件！\r\n"_gbk);
         const std::string path = JoinPath(folder_, names_[picture] + extension_);
-        if (!WriteWholeFile(path, bytes.front()) && !ctx_.failure)
+        const bool written = side_ > 0 && !bytes.front().empty()
+                                 ? WriteWholeFile(path, squared(picture, bytes.front()))
+                                 : WriteWholeFile(path, bytes.front());
+        if (!written && !ctx_.failure)
             ctx_.failure = ProductFailure{FailureCause::PictureNotWritten, path};
     }
 
 private:
+    // The picture in its white square, or as it came with a line saying why.
+    std::string squared(std::size_t picture, const std::string& bytes) {
+        imaging::SquaredPicture square = imaging::SquarePicture(bytes, side_);
+        const std::string position = std::to_string(picture + 1);
+        switch (square.outcome) {
+        case imaging::SquareOutcome::Squared:
+            return std::move(square.bytes);
+        case imaging::SquareOutcome::AlreadyFits:
+            break;
+        case imaging::SquareOutcome::TooManyPixels:
+            ctx_.host.log("  第："_gbk + position + "  张 宝贝主图像素过多（"_gbk +
+                          std::to_string(square.width) + "×"_gbk + std::to_string(square.height) +
+                          "），按原样保存！\r\n"_gbk);
+            break;
+        case imaging::SquareOutcome::NotAPicture:
+            ctx_.host.log("  第："_gbk + position +
+                          "  张 宝贝主图不是可以识别的图片，按原样保存！\r\n"_gbk);
+            break;
+        }
+        return bytes;
+    }
+
     WorkerContext& ctx_;
     OfferRecord& record_;
     const std::vector<std::string> addresses_;
     std::vector<std::string> names_;
     const std::string extension_;
     const std::string folder_;
+    const int side_; // of the white square; 0: pictures stay as they come
 };
 
 } // namespace
@@ -96,6 +126,8 @@ bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record) {
     ctx.host.log("  开始下载 第："_gbk + product + "  个宝贝   宝贝主图数据！\r\n"_gbk);
     // The image list is consumed up front, so that pictures can be fetched side by side.
     std::vector<std::string> addresses;
+    if (ctx.productInfo)
+        addresses = ProductInfoPictures(*ctx.productInfo);
     for (; ctx.document.childCount(imageList) > 0; ctx.document.removeAt(imageList))
         addresses.push_back(ctx.document.textAt(imageList + "/originalImageURI"));
     const std::size_t count = addresses.size();

@@ -157,12 +157,13 @@ std::string CleanSubject(std::string_view subject) {
     return SpacesForRowCharacters(std::move(cleaned));
 }
 
-std::string RetitleSubject(std::string_view subject, const rules::TitleRules& titles) {
+std::string RetitleSubject(std::string_view subject, const rules::TitleRules& titles,
+                           const rules::ForbiddenWords* forbidden) {
     // An empty subject is an answer without a product: it must stay without a row.
-    if (subject.empty() || titles.leavesTitlesAlone())
+    if (subject.empty() || (titles.leavesTitlesAlone() && !forbidden))
         return std::string(subject);
     // One space for one character: the title keeps the width the rules gave it.
-    return SpacesForRowCharacters(titles.apply(subject));
+    return SpacesForRowCharacters(titles.apply(subject, forbidden));
 }
 
 std::string RangeStartQuantity(std::string_view range) {

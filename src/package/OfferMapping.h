@@ -7,6 +7,7 @@
 // consumed; details and imageList are left for the description and picture steps.
 
 #include "package/OfferRecord.h"
+#include "rules/ForbiddenWords.h"
 #include "rules/PriceRule.h"
 #include "rules/TitleRules.h"
 #include "xml/XmlDocument.h"
@@ -39,6 +40,8 @@ OfferRecord MapOffer(xml::XmlDocument& document, const std::string& offerId, int
 
 // The subject under the title rules, cleaned again of the characters a row cannot carry (the
 // rules' own words may bring them in). An empty subject stays empty: it gives no row.
-std::string RetitleSubject(std::string_view subject, const rules::TitleRules& titles);
+// With `forbidden` words, they leave the title too (see TitleRules::apply).
+std::string RetitleSubject(std::string_view subject, const rules::TitleRules& titles,
+                           const rules::ForbiddenWords* forbidden = nullptr);
 
 } // namespace package

@@ -27,6 +27,8 @@ struct OfferRecord {
     // Filled by the description and picture steps
     std::string description;
     std::string pictureList;
+    // The operation whose answer filled the record ("offer.get", "alibaba.cross.productInfo").
+    std::string sourceOperation;
 };
 
 } // namespace package

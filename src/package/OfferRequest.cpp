@@ -115,10 +115,17 @@ std::string AppKeyInPath(std::string_view appKey) {
     return path;
 }
 
+std::string GatewayHostOnly(const std::string& gateway) {
+    for (const char* scheme : {"http://", "https://"})
+        if (gateway.rfind(scheme, 0) == 0)
+            return gateway.substr(std::char_traits<char>::length(scheme));
+    return gateway;
+}
+
 std::string BuildOfferUrl(const std::string& gatewayHost, const std::string& offerId,
                           const ApiCredential& credential) {
     std::string url = "http://";
-    url += gatewayHost;
+    url += GatewayHostOnly(gatewayHost);
     url += "/openapi/";
     url += kOperationPath;
     url += AppKeyInPath(credential.appKey);

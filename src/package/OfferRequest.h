@@ -30,6 +30,10 @@ std::string OfferSignature(const std::string& offerId, const ApiCredential& cred
 // other byte percent-encoded, so the gateway reads back exactly the key that was signed.
 std::string AppKeyInPath(std::string_view appKey);
 
+// The gateway setting without a scheme it may name ("https://gw:443" -> "gw:443"): the legacy
+// requests always go over http:// to that host.
+std::string GatewayHostOnly(const std::string& gateway);
+
 // "http://" + gateway host + the signed offer.get address. Nothing is percent-encoded but an
 // app key of other characters than letters, digits and "-._~".
 std::string BuildOfferUrl(const std::string& gatewayHost, const std::string& offerId,

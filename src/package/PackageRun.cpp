@@ -4,6 +4,7 @@
 #include "app/FileWrite.h"
 #include "app/OperationLog.h"
 #include "app/RunningCount.h"
+#include "imaging/ImagingRuntime.h"
 #include "net/Cancellation.h"
 #include "net/ConnectionPool.h"
 #include "package/BatchState.h"
@@ -16,11 +17,15 @@
 #include "package/OfferMapping.h"
 #include "package/OfferRequest.h"
 #include "package/PackageWriter.h"
+#include "package/ProductInfoMapping.h"
+#include "package/ProductInfoRequest.h"
 #include "package/RunFingerprint.h"
 #include "package/RunResume.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
+
+#include <nlohmann/json.hpp>
 
 #include <condition_variable>
 #include <optional>
@@ -203,6 +208,9 @@ public:
         return run_->settings->values().pictures;
     }
     std::string pictureFolder() override { return run_->settings->values().pictureFolder; }
+    rules::PictureCare pictureCare() override {
+        return run_->settings->values().shopReady.pictures;
+    }
 
 private:
     std::shared_ptr<RunState> run_;
@@ -307,8 +315,8 @@ void RecordFetched(RunState& run, catalogue::CatalogueEntry facts, const OfferRe
 // The title rules on the record; a title they change gets one log line with both titles. A
 // title the rules would empty stays as it was, and a line says so.
 void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
-                const rules::TitleRules& titles) {
-    std::string title = RetitleSubject(record.subject, titles);
+                const rules::TitleRules& titles, const rules::ForbiddenWords* forbidden) {
+    std::string title = RetitleSubject(record.subject, titles, forbidden);
     if (title == record.subject)
         return;
     if (text::TrimSpaces(title).empty()) {
@@ -319,6 +327,54 @@ void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& recor
     host.log(product + " 个宝贝   标题按规则修改：原标题："_gbk + record.subject +
              "  新标题："_gbk + title + "\r\n");
     record.subject = std::move(title);
+}
+
+// One line for a product whose title or description carries forbidden words, naming them.
+void LogForbiddenWords(WorkerHost& host, const std::string& product,
+                       const std::vector<std::string>& inTitle,
+                       const std::vector<std::string>& inDescription) {
+    if (inTitle.empty() && inDescription.empty())
+        return;
+    auto names = [](const std::vector<std::string>& words) {
+        std::string joined;
+        for (const std::string& word : words)
+            joined += (joined.empty() ? std::string() : "、"_gbk) + word;
+        return joined.empty() ? "无"_gbk : joined;
+    };
+    host.log(product + " 个宝贝   含有广告禁用词：标题【"_gbk + names(inTitle) + "】 描述【"_gbk +
+             names(inDescription) + "】\r\n"_gbk);
+}
+
+// What the catalogue keeps of a JSON operation's fetch: whether a product came, and when.
+catalogue::CatalogueEntry ProductInfoFacts(const WorkerContext& context,
+                                           const std::string& offerId) {
+    catalogue::CatalogueEntry entry;
+    entry.offerId = offerId;
+    entry.fetchedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    entry.sourceOperation = std::string(ProductApiOperation(context.productApi));
+    if (!context.productInfo) {
+        entry.status = catalogue::FetchStatus::Failed;
+        entry.cause = "没有取到商品"_gbk;
+    }
+    return entry;
+}
+
+// The record of the product the worker fetched last, from whichever operation answered; a
+// JSON operation that gave no product gives an empty record (no row), as an empty offer
+// answer does.
+OfferRecord MapProduct(WorkerContext& context, const std::string& offerId, int packageType,
+                       const rules::PriceRule& prices) {
+    OfferRecord record;
+    if (context.productApi == ProductApi::OfferGet)
+        record = MapOffer(context.document, offerId, packageType, prices);
+    else if (context.productInfo)
+        record = MapProductInfo(*context.productInfo, offerId, packageType, prices);
+    else
+        record.offerId = offerId;
+    record.sourceOperation = ProductApiOperation(context.productApi);
+    return record;
 }
 
 // `connections` are the run's kept connections, shared by its workers alone, so that they close
@@ -334,6 +390,9 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
     context.aclRefusals = &run->aclRefusals;
     context.connections = std::move(connections);
     context.picturesAtOnce = run->config.picturesAtOnce;
+    context.productApi = run->config.productApi;
+    context.tokens = run->config.tokens.get();
+    const bool legacyApi = context.productApi == ProductApi::OfferGet;
     const std::string thread = "线程："_gbk + Number(threadNumber);
     const std::string total = Number(run->batch.productTotal);
 
@@ -358,22 +417,29 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
 
         adapter.log(thread + "  开始下载 第："_gbk + product + " 个宝贝:"_gbk + taken.name +
                     "\r\n");
-        if (!RequestOffer(context, taken.offerId))
+        context.failure.reset();
+        if (!(legacyApi ? RequestOffer(context, taken.offerId)
+                        : RequestProductInfo(context, taken.offerId)))
             return;
         if (context.failure) {
             // The catalogue keeps every product asked for, those without an answer included.
             if (run->config.catalogue)
-                RecordFetched(*run, ReadFetchFacts(context.document, taken.offerId), OfferRecord{},
-                              false, adapter.packageType());
+                RecordFetched(*run,
+                              legacyApi ? ReadFetchFacts(context.document, taken.offerId)
+                                        : ProductInfoFacts(context, taken.offerId),
+                              OfferRecord{}, false, adapter.packageType());
             fail(*context.failure);
             continue;
         }
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
-        const rules::ListingRules rules = run->settings->values().rules;
+        const RunSettingsValues settings = run->settings->values();
+        const rules::ListingRules& rules = settings.rules;
+        const rules::ForbiddenWords* forbidden = settings.shopReady.activeWords();
         catalogue::CatalogueEntry facts;
         if (run->config.catalogue)
-            facts = ReadFetchFacts(context.document, taken.offerId);
+            facts = legacyApi ? ReadFetchFacts(context.document, taken.offerId)
+                              : ProductInfoFacts(context, taken.offerId);
         // A price the rule cannot read stays the supplier's, and one line says so.
         rules::PriceRule price = rules.price;
         std::string unreadablePrice;
@@ -381,7 +447,7 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
             if (unreadablePrice.empty())
                 unreadablePrice = text;
         };
-        OfferRecord record = MapOffer(context.document, taken.offerId, packageType, price);
+        OfferRecord record = MapProduct(context, taken.offerId, packageType, price);
         // A product that was fetched goes to the catalogue, with or without its row.
         auto recordFetched = [&](bool producedRow) {
             if (run->config.catalogue)
@@ -396,11 +462,18 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         if (!unreadablePrice.empty())
             adapter.log(thread + "  第："_gbk + product + " 个宝贝   价格“"_gbk + unreadablePrice +
                         "”无法按价格规则计算，按供货价写入\r\n"_gbk);
-        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title);
+        const std::vector<std::string> titleWords =
+            forbidden ? forbidden->foundIn(record.subject) : std::vector<std::string>();
+        LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title, forbidden);
         adapter.log(thread + "  开始获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
-        record.description =
-            CleanDescription(context.document.textAt(std::string(kAnswerPrefix) + "/details"));
+        record.description = CleanDescription(
+            legacyApi             ? context.document.textAt(std::string(kAnswerPrefix) + "/details")
+            : context.productInfo ? ProductInfoDescription(*context.productInfo)
+                                  : std::string());
         adapter.log(thread + "  成功获取 第："_gbk + product + "  个宝贝   描述信息！\r\n"_gbk);
+        if (forbidden)
+            LogForbiddenWords(adapter, thread + "  第："_gbk + product, titleWords,
+                              forbidden->foundIn(record.description));
         if (adapter.descriptionPictureOptions().download &&
             !LocaliseDescriptionPictures(context, record))
             return;
@@ -435,6 +508,7 @@ void StartWorker(const std::shared_ptr<RunState>& run, int threadNumber,
         app::StartEngineThread([run, threadNumber, connections = std::move(connections)]() mutable {
             WorkerMain(std::move(run), threadNumber, std::move(connections));
             text::ReleaseDigestThreadState();
+            imaging::ReleaseImagingThreadState();
             LiveWorkers().remove();
         });
     if (started)

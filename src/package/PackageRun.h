@@ -18,6 +18,8 @@
 
 #include "catalogue/CatalogueRecorder.h"
 #include "collect/ProductList.h"
+#include "package/AccessTokenSource.h"
+#include "package/ProductApi.h"
 #include "package/RunHost.h"
 #include "package/RunSettings.h"
 #include "package/WorkerContext.h"
@@ -41,6 +43,10 @@ struct RunConfig {
     bool keepAlive = true;
     // A product's pictures fetched at a time by one worker (with keepAlive only).
     int picturesAtOnce = 4;
+    // The operation that fetches each product (SERVER/product_api).
+    ProductApi productApi = ProductApi::OfferGet;
+    // The member's access tokens, shared by the workers; none: requests carry no token.
+    std::shared_ptr<AccessTokenSource> tokens;
     // Every finished product goes to this catalogue's queue (none: nothing is recorded), as
     // filled by this operation.
     std::shared_ptr<catalogue::CatalogueRecorder> catalogue;

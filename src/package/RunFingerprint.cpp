@@ -52,9 +52,23 @@ std::string PartText(std::string_view key, const RunSettingsValues& v,
         }
         return Joined(fields);
     }
-    if (key == "pictures")
-        return Joined({v.pictures.download ? "1" : "0", std::to_string(v.pictures.failurePolicy),
-                       std::to_string(static_cast<int>(v.hyperlink)), v.hyperlinkReplacement});
+    if (key == "pictures") {
+        const rules::PictureCare& care = v.shopReady.pictures;
+        std::vector<std::string> fields = {v.pictures.download ? "1" : "0",
+                                           std::to_string(v.pictures.failurePolicy),
+                                           std::to_string(static_cast<int>(v.hyperlink)),
+                                           v.hyperlinkReplacement,
+                                           std::to_string(care.mainSize),
+                                           std::to_string(care.smallLimit),
+                                           care.dropDuplicates ? "1" : "0",
+                                           v.shopReady.forbiddenWords ? "1" : "0"};
+        if (v.shopReady.forbiddenWords)
+            for (const rules::WordPair& pair : v.shopReady.words.pairs()) {
+                fields.push_back(pair.word);
+                fields.push_back(pair.replacement);
+            }
+        return Joined(fields);
+    }
     if (key == "taobao_only")
         return v.pictures.taobaoOnly ? "1" : "0";
     if (key == "source")

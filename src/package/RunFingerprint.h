@@ -1,6 +1,7 @@
 #pragma once
 // What shapes the rows of a run, part by part, each part reduced to a digest: the package type,
-// the price rule, the title rules with their word list, the picture and description settings,
+// the price rule, the title rules with their word list, the picture and description settings
+// (the pictures and words made ready for the shop among them),
 // taobao_only, the product source and the list's products. A journal keeps the fingerprint of
 // its run, so that a later run of the same package can name what changed since and never mixes
 // rows made under other settings with its own.

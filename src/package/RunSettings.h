@@ -6,6 +6,7 @@
 
 #include "package/WorkerContext.h"
 #include "rules/ListingRules.h"
+#include "rules/ShopReady.h"
 #include "settings/Options.h"
 
 #include <mutex>
@@ -20,7 +21,8 @@ struct RunSettingsValues {
     DescriptionPictureOptions pictures;
     settings::HyperlinkChoice hyperlink = settings::HyperlinkChoice::Remove;
     std::string hyperlinkReplacement;
-    rules::ListingRules rules; // the price and title rules, read when a product is mapped
+    rules::ListingRules rules;  // the price and title rules, read when a product is mapped
+    rules::ShopReady shopReady; // pictures and words made ready for the shop
     std::string productSource = "offer.get"; // SERVER product_api: where products come from
 };
 

@@ -9,9 +9,11 @@
 #include "package/PackageRun.h"
 #include "package/RunSettings.h"
 #include "rules/ListingRules.h"
+#include "rules/ShopReady.h"
 #include "settings/Options.h"
 #include "settings/ServerSettings.h"
 
+#include <functional>
 #include <string>
 
 namespace package {
@@ -23,7 +25,11 @@ struct RunSources {
     settings::OptionsForm form;       // the settings page, as shown or as loaded
     settings::ProgramOptions options; // package type, failure policy
     rules::ListingRules rules;        // price and title rules
+    rules::ShopReady shopReady;       // pictures and words made ready for the shop
     std::string packagePath;          // the save path (GBK)
+    // Told when a member's authorisation can no longer be renewed (a JSON product operation);
+    // none: nobody is told.
+    std::function<void(const std::string&)> tokenNotice;
 };
 
 struct RunSetup {
@@ -31,7 +37,9 @@ struct RunSetup {
     RunSettingsValues values; // read by the run's steps as they go
 };
 
-// The setup of one run. Also makes every request from now on trust the options file's ca_file.
+// The setup of one run: the product operation of SERVER product_api (with the member's tokens
+// for a JSON one), the network settings, the keys, the form, the rules. Also makes every
+// request from now on trust the options file's ca_file.
 RunSetup BuildRunSetup(const RunSources& sources);
 
 // Makes every request from now on trust the ca_file of the options file `optionsPath` besides

@@ -3,7 +3,10 @@
 
 #include "net/Cancellation.h"
 #include "package/FailureCause.h"
+#include "rules/ShopReady.h"
 #include "xml/XmlDocument.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <optional>
@@ -16,7 +19,9 @@ class ConnectionPool;
 
 namespace package {
 
+class AccessTokenSource;
 class AclRefusalCount;
+enum class ProductApi;
 
 struct ApiCredential {
     std::string appKey;
@@ -44,6 +49,9 @@ public:
     // Settings read at the moment a step uses them.
     virtual int packageType() = 0;
     virtual DescriptionPictureOptions descriptionPictureOptions() = 0;
+    // Square main pictures, small and repeated description pictures: all off unless a host
+    // says otherwise.
+    virtual rules::PictureCare pictureCare() { return {}; }
     // SaveDirectory followed by PackageBaseName: the folder of the run's pictures.
     virtual std::string pictureFolder() = 0;
 };
@@ -78,6 +86,12 @@ struct WorkerContext {
     xml::XmlDocument document;
     // Why the current product cannot produce a row; none while it still may.
     std::optional<ProductFailure> failure;
+    // The operation that fetches products; with a JSON one, its product lands in productInfo
+    // (none when no product came) instead of the document.
+    ProductApi productApi{};
+    std::shared_ptr<const nlohmann::json> productInfo;
+    // The member's access tokens of the app keys; none: requests carry no token.
+    AccessTokenSource* tokens = nullptr;
 };
 
 } // namespace package

@@ -1,5 +1,6 @@
 #include "rules/TitleRules.h"
 
+#include "rules/ForbiddenWords.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
@@ -35,11 +36,13 @@ std::string RemoveWord(std::string_view title, std::string_view word) {
 
 } // namespace
 
-std::string TitleRules::apply(std::string_view title) const {
+std::string TitleRules::apply(std::string_view title, const ForbiddenWords* forbidden) const {
     std::string own(title);
     for (const WordPair& pair : words)
         own = pair.replacement.empty() ? RemoveWord(own, pair.word)
                                        : text::ReplaceAll(own, pair.word, pair.replacement);
+    if (forbidden)
+        own = forbidden->removeFrom(own);
     if (limit == 0)
         return prefix + own + suffix;
     const std::size_t frame = TitleWidth(prefix) + TitleWidth(suffix);

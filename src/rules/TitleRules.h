@@ -11,6 +11,8 @@
 
 namespace rules {
 
+class ForbiddenWords;
+
 struct WordPair {
     std::string word;        // never empty
     std::string replacement; // empty: the word is removed
@@ -29,7 +31,10 @@ struct TitleRules {
     // again. Then the prefix and the suffix go around it, and a title wider than the limit
     // loses the end of its own part, so the shop's prefix and suffix stay whole; when those
     // alone are wider than the limit, the whole is cut at the limit.
-    std::string apply(std::string_view title) const;
+    //
+    // With `forbidden` words, they leave the title's own part after the pairs and before the
+    // limit, so the limit counts what is left.
+    std::string apply(std::string_view title, const ForbiddenWords* forbidden = nullptr) const;
 };
 
 // The width of a GBK text as the selling platform counts a title.

@@ -33,6 +33,12 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
     ReadPositive(iniPath, "key_length", s.keyLength);
     ReadPositive(iniPath, "secret_length", s.secretLength);
     ReadText(iniPath, "gateway", s.gateway);
+    ReadText(iniPath, "auth_host", s.authHost);
+    const std::string productApi = IniFile::Read(iniPath, "SERVER", "product_api");
+    for (const char* known :
+         {"offer.get", "product.get", "cross.productInfo", "cpsMedia.productInfo"})
+        if (productApi == known)
+            s.productApi = productApi;
     ReadText(iniPath, "detail_host", s.detailHost);
     ReadText(iniPath, "tmall_detail_host", s.tmallDetailHost);
     ReadText(iniPath, "taobao_item_host", s.taobaoItemHost);
@@ -40,7 +46,6 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
     ReadText(iniPath, "login_host", s.loginHost);
     ReadText(iniPath, "news_page", s.newsPage);
     ReadText(iniPath, "help_page", s.helpPage);
-    ReadText(iniPath, "product_api", s.productApi);
     return s;
 }
 
@@ -50,6 +55,10 @@ bool SavePresetSettings(const std::string& iniPath, const ServerSettings& server
                                {"rotation_offset", std::to_string(server.rotationOffset)},
                                {"key_length", std::to_string(server.keyLength)},
                                {"secret_length", std::to_string(server.secretLength)}});
+}
+
+bool SaveProductApi(const std::string& iniPath, const std::string& productApi) {
+    return IniFile::Write(iniPath, "SERVER", "product_api", productApi);
 }
 
 } // namespace settings

@@ -12,6 +12,11 @@ struct ServerSettings {
     int keyLength = 7;      // fixed length of an app key
     int secretLength = 12;  // fixed length of an app secret
     std::string gateway = "gw.open.1688.com"; // Open API gateway host, may carry :port
+    // The operation that fetches a product: "offer.get" (the legacy XML one), "product.get",
+    // "cross.productInfo" or "cpsMedia.productInfo". Any other value reads as "offer.get".
+    std::string productApi = "offer.get";
+    // Where a member authorises an app (its login page); may name a scheme like the gateway.
+    std::string authHost = "auth.1688.com";
     std::string detailHost = "detail.1688.com";
     std::string tmallDetailHost = "detail.tmall.com";
     std::string taobaoItemHost = "item.taobao.com";
@@ -19,8 +24,6 @@ struct ServerSettings {
     std::string loginHost = "login.1688.com";
     std::string newsPage; // empty: the program's own start page
     std::string helpPage; // empty: the program's own user guide
-    // The Open API operation that fills the product record, as the catalogue records it.
-    std::string productApi = "offer.get";
 };
 
 ServerSettings LoadServerSettings(const std::string& iniPath);
@@ -29,5 +32,8 @@ ServerSettings LoadServerSettings(const std::string& iniPath);
 // secret_length) of `server` in one write of the options file; the other keys stay as they are.
 // False when the file could not be written.
 bool SavePresetSettings(const std::string& iniPath, const ServerSettings& server);
+
+// Writes SERVER/product_api alone; false when the file could not be written.
+bool SaveProductApi(const std::string& iniPath, const std::string& productApi);
 
 } // namespace settings

@@ -1,5 +1,7 @@
 #include "simulator/Catalogue.h"
 
+#include "simulator/SamplePictures.h"
+
 #include "text/Gbk.h"
 
 #include <string_view>
@@ -29,11 +31,43 @@ std::string Sku(const std::string& fid, const std::string& value, const std::str
            Element("canBookCount", "120") + Element("saleCount", "7");
 }
 
+// Products whose id starts with 67 show what a shop has to get ready before listing: main
+// pictures of every kind and shape, spacers and repeats in the description, and forbidden
+// advertising words in the title and the description.
+bool IsShowcaseOffer(const std::string& offerId) {
+    return offerId.rfind("67", 0) == 0;
+}
+
+std::string ShowcaseSubject(const std::string& offerId) {
+    return "模拟宝贝 " + offerId + " 最新款 顶级保温杯 全国第一 不锈钢水壶";
+}
+
+std::string ShowcaseMainPictures(const std::string& offerId, const std::string& pic) {
+    // 1200 × 900 JPEG, 800 × 1200 PNG with transparent corners, a 600 × 600 JPEG, 1600 × 1000
+    // JPEG, a 480 × 320 GIF of two frames and a 1000 × 1000 CMYK JPEG.
+    const char* names[] = {"main-{}-0.jpg", "main-{}-1.png", "main-{}-2.jpg",
+                           "main-{}-3.jpg", "main-{}-4.gif", "main-cmyk-{}-5.jpg"};
+    std::string list;
+    for (std::string name : names)
+        list += Element("imageList", Element("originalImageURI",
+                                             pic + name.replace(name.find("{}"), 2, offerId)));
+    return list;
+}
+
+std::string ShowcaseDescription(const std::string& offerId, const std::string& pic) {
+    auto img = [&](const std::string& name) { return "<IMG src=\"" + pic + name + "\">"; };
+    return "<p>国家级品质，销量遥遥领先</p>" + img("same-" + offerId + "-a.jpg") +
+           img("spacer-" + offerId + ".gif") + img("icon-" + offerId + ".png") +
+           img("same-" + offerId + "-a.jpg") + img("same-" + offerId + "-b.jpg") +
+           img("line-" + offerId + ".jpg") + img("detail-" + offerId + ".png");
+}
+
 } // namespace
 
 std::string OfferAnswer(const std::string& offerId, const std::string& host,
                         const std::string& secureHost) {
     const unsigned long long seed = Seed(offerId);
+    const bool showcase = IsShowcaseOffer(offerId);
     const bool gbk = seed % 5 == 3;
     const bool withChildren = seed % 2 == 0;
     const std::string pic = "http://" + host + "/pic/";
@@ -54,6 +88,7 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host,
         "<IMG src=\"http://" +
         host + "/taobao/pic/tb-" + offerId + ".gif\">" +
         (seed % 3 == 0 ? "<IMG src=\"" + pic + "fail-always-" + offerId + ".jpg\">" : "") +
+        (showcase ? ShowcaseDescription(offerId, pic) : "") +
         "<a href=\"http://shop.example.invalid/offer/" + offerId + ".html\">更多宝贝</a></div>";
 
     std::string skus;
@@ -76,7 +111,9 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host,
 
     const std::string toReturn =
         Element("offerId", offerId) +
-        Element("subject", "模拟宝贝 " + offerId + " \"保温杯\"&amp;amp;水壶*特价|包邮【新款】?") +
+        Element("subject",
+                showcase ? ShowcaseSubject(offerId)
+                         : "模拟宝贝 " + offerId + " \"保温杯\"&amp;amp;水壶*特价|包邮【新款】?") +
         Element("amount", std::to_string(100 + seed % 900)) + Element("productUnitWeight", "0.35") +
         Element("unit", "个") + Element("retailPrice", Element("amount", "19.90")) +
         Element("productFeatureList", Element("fid", "287") + Element("value", "不锈钢")) +
@@ -91,8 +128,11 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host,
         Element("termOfferProcess", "30") +
         Element("isSkuTradeSupported", seed % 3 == 0 ? "True" : "true") +
         Element("details", "<![CDATA[" + details + "]]>") +
-        Element("imageList", Element("originalImageURI", mainPic + "main-" + offerId + "-1.jpg")) +
-        Element("imageList", Element("originalImageURI", mainPic + "main-" + offerId + "-2.png"));
+        (showcase ? ShowcaseMainPictures(offerId, mainPic)
+                  : Element("imageList",
+                            Element("originalImageURI", mainPic + "main-" + offerId + "-1.jpg")) +
+                        Element("imageList", Element("originalImageURI",
+                                                     mainPic + "main-" + offerId + "-2.png")));
 
     const std::string body = Element(
         "rsp",
@@ -110,6 +150,8 @@ std::string ErrorAnswer(const std::string& code, const std::string& message) {
 }
 
 std::string PictureBytes(const std::string& name) {
+    if (auto picture = SamplePicture(name))
+        return std::move(*picture);
     struct Magic {
         std::string_view extension;
         std::string_view bytes;

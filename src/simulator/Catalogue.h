@@ -15,8 +15,10 @@ std::string OfferAnswer(const std::string& offerId, const std::string& host,
 // An error answer carrying the gateway's `code` and `msg` under its root.
 std::string ErrorAnswer(const std::string& code, const std::string& message);
 
-// The bytes of the picture `name` (its path below /pic/, as GBK): the magic bytes of the type its
-// extension names, followed by the name, so that every picture has distinct content.
+// The bytes of the picture `name` (its path below /pic/, as GBK): a real picture for .jpg, .png
+// and .gif names (see SamplePicture); for other names the magic bytes of the type the extension
+// names, followed by the name. Every name has distinct content, except the "same-" names that
+// repeat a picture on purpose.
 std::string PictureBytes(const std::string& name);
 
 } // namespace simulator

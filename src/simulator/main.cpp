@@ -7,6 +7,9 @@
 //                        [--bad-signature-key KEY]...
 //                        [--rtt-ms N] [--rate-kbit N] [--picture-bytes N]
 //                        [--tls --cert FILE --key FILE] [--request-log FILE]
+//                        [--declined KEY:OPERATION]... [--tokens-optional] [--no-pushed-list]
+//                        [--token-seconds N] [--refresh-token-seconds N] [--no-refresh-token]
+//                        [--member LOGIN:PASSWORD]
 //                        [--drift SEED [--drift-log FILE]]
 //
 // --app adds an app the gateway accepts (the secret is what follows the first ":"); the
@@ -20,15 +23,25 @@
 // pictures by https:// there. --request-log appends every request it answers to FILE as a
 // whole address, one a line. --drift changes the catalogue as the seed says (see Drift.h) and
 // --drift-log writes what it changed to FILE.
+// The JSON product operations (ProductInfoGateway.h) refuse an app each --declined operation
+// ("product.get", "cross.productInfo", "cpsMedia.productInfo"; "offer.get" as
+// --acl-declined-key); they need the member's access token unless --tokens-optional, and the
+// distribution operation answers pushed products only unless --no-pushed-list. The member's
+// authorisation (MemberAuthorisation.h) logs in LOGIN with PASSWORD and gives tokens that
+// expire after the given seconds, without a refresh token with --no-refresh-token.
 
 #include "simulator/Drift.h"
 #include "simulator/LoginPages.h"
 #include "simulator/MarketPages.h"
 #include "simulator/Marketplace.h"
+#include "simulator/MemberAuthorisation.h"
+#include "simulator/ProductInfoGateway.h"
 #include "simulator/RoundTripRelay.h"
 #include "simulator/SecurityGate.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +56,8 @@ namespace {
 
 struct Arguments {
     simulator::MarketplaceOptions marketplace;
+    simulator::ProductInfoOptions productInfo;
+    simulator::MemberAuthorisationOptions authorisation;
     int port = 0;
     int rttMs = -1;   // none: no relay
     int rateKbit = 0; // the relay's line speed; 0: none
@@ -61,7 +76,10 @@ int Usage() {
                "                            [--unknown-key KEY]... [--bad-signature-key KEY]...\n"
                "                            [--rtt-ms N] [--rate-kbit N] [--picture-bytes N]\n"
                "                            [--tls --cert FILE --key FILE]\n"
-               "                            [--request-log FILE]\n"
+               "                            [--request-log FILE] [--declined KEY:OPERATION]...\n"
+               "                            [--tokens-optional] [--no-pushed-list]\n"
+               "                            [--token-seconds N] [--refresh-token-seconds N]\n"
+               "                            [--no-refresh-token] [--member LOGIN:PASSWORD]\n"
                "                            [--drift SEED [--drift-log FILE]]\n",
                stderr);
     return 2;
@@ -72,6 +90,16 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
         const std::string flag = argv[i];
         if (flag == "--tls") {
             arguments.tls = true;
+            continue;
+        }
+        if (flag == "--tokens-optional" || flag == "--no-pushed-list" ||
+            flag == "--no-refresh-token") {
+            if (flag == "--tokens-optional")
+                arguments.productInfo.tokenRequired = false;
+            else if (flag == "--no-pushed-list")
+                arguments.productInfo.pushedListRequired = false;
+            else
+                arguments.authorisation.withoutRefreshToken = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -96,7 +124,19 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
         else if (flag == "--app" && value.find(':') != std::string::npos)
             arguments.marketplace.credentials.push_back(
                 {value.substr(0, value.find(':')), value.substr(value.find(':') + 1)});
-        else if (flag == "--rtt-ms")
+        else if (flag == "--declined" && value.find(':') != std::string::npos) {
+            if (value.substr(value.find(':') + 1) == "offer.get")
+                arguments.marketplace.aclDeclinedKeys.insert(value.substr(0, value.find(':')));
+            else
+                arguments.productInfo.declined.insert(value);
+        } else if (flag == "--token-seconds")
+            arguments.authorisation.accessTokenSeconds = std::max(1, std::atoi(value.c_str()));
+        else if (flag == "--refresh-token-seconds")
+            arguments.authorisation.refreshTokenSeconds = std::max(1, std::atoi(value.c_str()));
+        else if (flag == "--member" && value.find(':') != std::string::npos) {
+            arguments.authorisation.loginId = value.substr(0, value.find(':'));
+            arguments.authorisation.password = value.substr(value.find(':') + 1);
+        } else if (flag == "--rtt-ms")
             arguments.rttMs = std::max(0, std::atoi(value.c_str()));
         else if (flag == "--rate-kbit")
             arguments.rateKbit = std::max(0, std::atoi(value.c_str()));
@@ -160,8 +200,11 @@ void Configure(httplib::Server& server) {
     server.set_tcp_nodelay(true);
 }
 
-void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
+void Serve(httplib::Server& server, simulator::Marketplace& marketplace,
+           simulator::MemberAuthorisation& authorisation, simulator::ProductInfoGateway& products) {
     marketplace.registerRoutes(server);
+    authorisation.registerRoutes(server);
+    products.registerRoutes(server);
     simulator::RegisterMarketPages(server);
     simulator::RegisterLoginPages(server);
     simulator::RegisterSecurityGate(server);
@@ -171,8 +214,8 @@ void Serve(httplib::Server& server, simulator::Marketplace& marketplace) {
 // of the answers that never come, whose handlers would otherwise keep the server's threads,
 // and stops the servers. Nothing of that is safe inside a signal handler.
 std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& server,
-                         httplib::Server* tlsServer) {
-    return std::thread([&marketplace, &server, tlsServer] {
+                         httplib::Server* tlsServer, const std::atomic<bool>& listenEnded) {
+    return std::thread([&marketplace, &server, tlsServer, &listenEnded] {
         sigset_t signals;
         sigemptyset(&signals);
         sigaddset(&signals, SIGINT);
@@ -180,6 +223,10 @@ std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& s
         sigaddset(&signals, SIGUSR1);
         int received = 0;
         sigwait(&signals, &received);
+        // A stop before the server listens would be lost on it: a signal that came as soon as
+        // the address was out waits until the server runs (or could not).
+        while (received != SIGUSR1 && !server.is_running() && !listenEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Stopped first, a server lets each connection go once its answer is out, instead of
         // waiting on it for the client's next request.
         server.stop();
@@ -272,10 +319,14 @@ int main(int argc, char** argv) {
     if (tlsServer)
         arguments.marketplace.secureHost = "127.0.0.1:" + std::to_string(tlsPort);
     simulator::Marketplace marketplace(arguments.marketplace);
-    Serve(server, marketplace);
+    simulator::MemberAuthorisation authorisation(arguments.marketplace.credentials,
+                                                 arguments.authorisation);
+    simulator::ProductInfoGateway products(arguments.marketplace, arguments.productInfo,
+                                           &authorisation);
+    Serve(server, marketplace, authorisation, products);
     requestLog.attach(server, "http");
     if (tlsServer) {
-        Serve(*tlsServer, marketplace);
+        Serve(*tlsServer, marketplace, authorisation, products);
         requestLog.attach(*tlsServer, "https");
     }
     std::printf("http://127.0.0.1:%d\n", port);
@@ -283,11 +334,13 @@ int main(int argc, char** argv) {
         std::printf("https://127.0.0.1:%d\n", tlsPort);
     std::fflush(stdout);
 
-    std::thread signalThread = StopOnSignal(marketplace, server, tlsServer.get());
+    std::atomic<bool> listenEnded{false};
+    std::thread signalThread = StopOnSignal(marketplace, server, tlsServer.get(), listenEnded);
     std::thread tlsThread;
     if (tlsServer)
         tlsThread = std::thread([&tlsServer] { tlsServer->listen_after_bind(); });
     const bool ok = server.listen_after_bind();
+    listenEnded = true;
     marketplace.releaseHangingAnswers();
     // Ends the signal thread when the server stopped for another reason.
     pthread_kill(signalThread.native_handle(), SIGUSR1);

@@ -265,6 +265,68 @@ TEST_F(PackageCliTest, ListingRulesComeFromTheOptionsFile) {
     EXPECT_EQ(collect::ParseListFile(ReadFileBytes(remaining_)).size(), 1u);
 }
 
+// The width and height in a JPEG's frame header, or 0 × 0.
+std::pair<int, int> JpegSize(const std::string& jpeg) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+            (static_cast<unsigned char>(jpeg[i + 1]) & 0xF0) == 0xC0 &&
+            static_cast<unsigned char>(jpeg[i + 1]) != 0xC4)
+            return {(static_cast<unsigned char>(jpeg[i + 7]) << 8) |
+                        static_cast<unsigned char>(jpeg[i + 8]),
+                    (static_cast<unsigned char>(jpeg[i + 5]) << 8) |
+                        static_cast<unsigned char>(jpeg[i + 6])};
+    return {0, 0};
+}
+
+TEST_F(PackageCliTest, PicturesAndWordsReadyForTheShopFromTheOptionsFile) {
+    writeOptions(5, server_.url(""));
+    WriteFileBytes(ini_, ReadFileBytes(ini_) +
+                             "[PICTURES]\r\nmain_size=800\r\nsmall_limit=50\r\n"
+                             "drop_duplicates=真\r\n[RULES]\r\nforbidden_words=真\r\n"_gbk);
+    const std::string id = "670000000001";
+    WriteFileBytes(list_, collect::ListFileBytes(
+                              {{"宝贝"_gbk, "9.90", "http://detail.1688.com/offer/" + id, id}}));
+    const auto result = run(packageDir_ + "/goods.csv");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+
+    // The title loses its forbidden words; the log names those of title and description.
+    EXPECT_NE(result.out.find("个宝贝   含有广告禁用词：标题【最、顶级、全国第一】 "
+                              "描述【国家级、遥遥领先】\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(" 个宝贝 描述图片 已去除小图或重复图片 5 张\r\n"), std::string::npos);
+    const auto rows = ParseCsv(ReadFileBytes(packageDir_ + "/goods.csv"), ',');
+    ASSERT_EQ(rows.size(), 3u + 1u);
+    const auto& row = rows[3];
+    const std::string title = "模拟宝贝 "_gbk + id + " 新款 保温杯  不锈钢水壶"_gbk;
+    EXPECT_EQ(row[0], title);
+
+    // Six main pictures under their listed names: five squared, the square one as it came.
+    std::smatch names;
+    const std::string pictureList = row[28];
+    const std::regex entry("([0-9a-f]{32}):1:([0-9]):\\|;");
+    std::vector<std::string> files;
+    for (auto it = std::sregex_iterator(pictureList.begin(), pictureList.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        files.push_back(ReadFileBytes(pictureFolder() + "/" + (*it)[1].str() + ".tbi"));
+    ASSERT_EQ(files.size(), 6u) << pictureList;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i == 2) {
+            EXPECT_EQ(files[i], simulator::PictureBytes("main-" + id + "-2.jpg"));
+            continue;
+        }
+        EXPECT_EQ(JpegSize(files[i]), std::make_pair(800, 800)) << i;
+        EXPECT_LT(files[i].size(), 3u * 1024 * 1024);
+    }
+
+    // Spacers, the icon, the thin line and the repeats were never written.
+    const std::string folder = text::GbkToUtf8(pictureFolder() + "/" + PictureFolderName(title));
+    std::size_t written = 0;
+    for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(folder))
+        ++written;
+    EXPECT_EQ(written, 6u); // desc, 图片, bg, tb, same-a and detail
+}
+
 TEST_F(PackageCliTest, FailuresGiveTheirExitCodes) {
     writeList();
     // No preset service: no credentials.

@@ -248,34 +248,33 @@ TEST_F(ResumeCliTest, AJournalOfAnotherTypeOrWithoutResumeStartsAfresh) {
     EXPECT_FALSE(Contains(ReadFileBytes(package), "row\r\n"));
 }
 
-// A full disk while journaling, as a file size limit gives it: the run says so and goes on;
-// its package does not fit either, and the journal's whole records serve the next run.
+// A full disk, as a file size limit gives it: pictures that cannot be written fail their
+// products, each with its line, and the next run with room makes them all.
 TEST_F(ResumeCliTest, AFullDiskWhileJournalingIsLoggedAndTheRunGoesOn) {
     start({});
     writeList({});
     const std::string package = dir_.file("goods.csv");
-    // The limit holds the journal's header and a few of its rows; the log goes through a pipe,
-    // which no file size limit stops.
+    // The limit holds the journal's header and the package's, but none of the pictures: a
+    // picture that cannot be written fails its product with a line, no row names a missing
+    // file, and nothing is called a success. The log goes through a pipe, which no file size
+    // limit stops.
     const auto limited = RunProcess(
         "/bin/bash",
         {"-c", "set -o pipefail; trap '' XFSZ; { ulimit -f 4; exec \"$0\" \"$@\"; } | cat",
          TALLOWMERE_CLI, "package", "--list", list_, "--out", package, "--options", ini_},
         30);
-    EXPECT_EQ(limited.exitCode, 4) << limited.err;
-    EXPECT_TRUE(Contains(limited.out, "断点记录写入失败（磁盘空间不足？）")) << limited.out;
-    // Every product was still fetched.
-    for (int n = 1; n <= kGoodProducts; ++n)
-        EXPECT_TRUE(Contains(limited.out, "第：" + std::to_string(n) + "/10 个宝贝 下载完成！"));
-    const app::RecordScan scan = app::ScanRecords(ReadFileBytes(package + ".journal"));
-    EXPECT_EQ(scan.ending, app::RecordScan::Ending::Whole);
-    const std::size_t kept = scan.records.size() - 1;
-    EXPECT_LT(kept, static_cast<std::size_t>(kGoodProducts));
+    EXPECT_EQ(limited.exitCode, 0) << limited.err;
+    for (int n = 1; n <= kGoodProducts; ++n) {
+        const std::string product = "第：" + std::to_string(n) + "/10 个宝贝";
+        EXPECT_TRUE(Contains(limited.out, product + " 失败：图片写入失败（")) << n;
+        EXPECT_FALSE(Contains(limited.out, product + " 下载完成！\r\n")) << n;
+    }
+    EXPECT_TRUE(Contains(limited.out, "  失败原因：图片写入失败 10 个宝贝。")) << limited.out;
+    EXPECT_TRUE(Contains(limited.out, "成功下载： 0 下载失败： 10"));
 
+    // With room on the disk again, every product is made.
     const auto resumed = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
-    if (kept > 0) {
-        EXPECT_TRUE(Contains(resumed.out, "从断点记录继续：已完成 " + std::to_string(kept)));
-    }
     EXPECT_TRUE(Contains(resumed.out, "成功下载： 10 下载失败： 0"));
 }
 

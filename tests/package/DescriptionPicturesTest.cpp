@@ -1,6 +1,7 @@
 #include "package/DescriptionPictures.h"
 #include "PictureServer.h"
 #include "RecordingWorkerHost.h"
+#include "simulator/Catalogue.h"
 #include "support/TempDir.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 using namespace package;
 using namespace text::literals;
@@ -278,4 +280,65 @@ TEST_F(DescriptionPicturesTest, DescriptionWithoutPicturesIsUnchanged) {
     EXPECT_EQ(record.description, "<p>no pictures, <img src=\"\"ftp://x/a.jpg\"\"></p>");
     EXPECT_TRUE(host.lines().empty());
     EXPECT_FALSE(fs::exists(fs::path(host.folder) / "RedCup"));
+}
+
+TEST_F(DescriptionPicturesTest, SmallAndRepeatedPicturesLeaveTheDescription) {
+    host.care = {0, 50, true};
+    pictures.answer = [](const std::string& path, int) {
+        return simulator::PictureBytes(path.substr(std::string("/pic/").size()));
+    };
+    // big.jpg twice, a repeat of its bytes under another address, a spacer, an icon, a line
+    // 12 pixels high, a picture that is no picture, and a background spacer.
+    record.description = "<p>" + img("same-7-a.jpg") + img("spacer-7.gif") + "text" +
+                         img("same-7-a.jpg") + img("same-7-b.jpg") + img("icon-7.png") +
+                         img("line-7.jpg") + img("page.html") + img("other-7.png") + "</p>" +
+                         background("spacer-7b.gif") + "x</td>";
+    ASSERT_TRUE(LocaliseDescriptionPictures(context, record));
+
+    const std::string kept = link(address("same-7-a.jpg"), "jpg");
+    const std::string other = link(address("other-7.png"), "png");
+    const std::string page = link(address("page.html"), "444154417C.JPG");
+    EXPECT_EQ(record.description, "<p><img src=\"\"" + kept + "\"\">text<img src=\"\"" + page +
+                                      "\"\"><img src=\"\"" + other + "\"\"></p><td >x</td>");
+    // Only the kept pictures are written.
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(host.folder + "/RedCup"))
+        files.insert(entry.path().filename().string());
+    const auto name = [](const std::string& path) { return fs::path(path).filename().string(); };
+    EXPECT_EQ(files, (std::set<std::string>{name(kept), name(page), name(other)}));
+    EXPECT_EQ(ReadFileBytes(localFile(address("same-7-a.jpg"), "jpg")),
+              simulator::PictureBytes("same-7-a.jpg"));
+    const std::vector<std::string> lines = host.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), " 线程：4  第:2/9 个宝贝 描述图片 已去除小图或重复图片 6 张\r\n"_gbk);
+}
+
+TEST_F(DescriptionPicturesTest, EachDropSettingAlone) {
+    pictures.answer = [](const std::string& path, int) {
+        return simulator::PictureBytes(path.substr(std::string("/pic/").size()));
+    };
+    const std::string description =
+        img("same-8-a.jpg") + img("spacer-8.gif") + img("same-8-b.jpg") + img("same-8-a.jpg");
+    struct Case {
+        rules::PictureCare care;
+        int kept; // img tags left
+    } cases[] = {
+        {{0, 0, false}, 4},  // off: as always
+        {{0, 50, false}, 3}, // the spacer goes
+        {{0, 0, true}, 2},   // the repeats go, the spacer stays
+    };
+    for (const Case& c : cases) {
+        host.care = c.care;
+        record.description = description;
+        const std::size_t linesBefore = host.lines().size();
+        ASSERT_TRUE(LocaliseDescriptionPictures(context, record));
+        int tags = 0;
+        for (std::size_t at = 0; (at = record.description.find("<img", at)) != std::string::npos;
+             ++at)
+            ++tags;
+        EXPECT_EQ(tags, c.kept) << record.description;
+        const std::vector<std::string> lines = host.lines();
+        // Four download lines, and a count when something went.
+        EXPECT_EQ(lines.size() - linesBefore, c.kept == 4 ? 4u : 5u);
+    }
 }

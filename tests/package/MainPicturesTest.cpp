@@ -1,7 +1,9 @@
 #include "package/MainPictures.h"
 #include "PictureServer.h"
 #include "RecordingWorkerHost.h"
+#include "imaging/SquarePicture.h"
 #include "package/OfferMapping.h"
+#include "simulator/Catalogue.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
 
@@ -23,6 +25,20 @@ using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A JPEG whose frame header claims width × height, whatever its data.
+std::string ClaimingSize(std::string jpeg, int width, int height) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+            static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            break;
+        }
+    return jpeg;
+}
 
 class MainPicturesTest : public ::testing::Test {
 protected:
@@ -144,4 +160,41 @@ TEST_F(MainPicturesTest, APictureThatCannotBeWrittenFailsTheProduct) {
     ASSERT_TRUE(context.failure.has_value());
     EXPECT_EQ(context.failure->cause, FailureCause::PictureNotWritten);
     EXPECT_EQ(context.failure->detail.rfind(host.folder + "/", 0), 0u) << context.failure->detail;
+}
+
+TEST_F(MainPicturesTest, SquaredUnderTheSameNamesAndBadPicturesKeptWithALine) {
+    host.care.mainSize = 800;
+    const std::string wide = simulator::PictureBytes("main-675-0.jpg");   // 1200 × 900
+    const std::string square = simulator::PictureBytes("main-675-2.jpg"); // 600 × 600
+    const std::string huge = ClaimingSize(wide, 20000, 20000);
+    pictures.answer = [&](const std::string& path, int) -> std::string {
+        if (path == "/pic/wide.jpg")
+            return wide;
+        if (path == "/pic/square.jpg")
+            return square;
+        if (path == "/pic/huge.jpg")
+            return huge;
+        if (path == "/pic/fail.jpg")
+            return {};
+        return kHtmlBytes;
+    };
+    loadImages({"wide.jpg", "square.jpg", "page.html", "fail.jpg", "huge.jpg"});
+    ASSERT_TRUE(DownloadMainPictures(context, record));
+
+    const std::vector<std::string> names = listedNames();
+    ASSERT_EQ(names.size(), 5u);
+    auto file = [&](std::size_t i) { return ReadFileBytes(host.folder + "/" + names[i] + ".tbi"); };
+    const imaging::SquaredPicture again = imaging::SquarePicture(wide, 800);
+    EXPECT_EQ(file(0), again.bytes); // squared, under the name it always had
+    EXPECT_EQ(file(1), square);      // already square and small enough: the same bytes
+    EXPECT_EQ(file(2), kHtmlBytes);  // no picture: as it came
+    EXPECT_EQ(file(3), "");          // the failed download stays an empty file
+    EXPECT_EQ(file(4), huge);        // refused before decoding: as it came
+
+    std::vector<std::string> expected = Lines(5, 4); // the failed download says so
+    expected.insert(expected.begin() + 4,
+                    "  第：3  张 宝贝主图不是可以识别的图片，按原样保存！\r\n"_gbk);
+    expected.insert(expected.end() - 1,
+                    "  第：5  张 宝贝主图像素过多（20000×20000），按原样保存！\r\n"_gbk);
+    EXPECT_EQ(host.lines(), expected);
 }

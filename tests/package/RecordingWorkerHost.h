@@ -25,6 +25,7 @@ public:
     int packageType() override { return type; }
     package::DescriptionPictureOptions descriptionPictureOptions() override { return options; }
     std::string pictureFolder() override { return folder; }
+    rules::PictureCare pictureCare() override { return care; }
 
     std::vector<std::string> lines() const {
         std::lock_guard lock(mutex_);
@@ -38,6 +39,7 @@ public:
     int type = 5;
     package::DescriptionPictureOptions options;
     std::string folder;
+    rules::PictureCare care;
     int stopAfterSafePoints = -1; // -1: never stop
 
 private:

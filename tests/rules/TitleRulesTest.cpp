@@ -1,5 +1,7 @@
 #include "rules/TitleRules.h"
 
+#include "rules/ForbiddenWords.h"
+
 #include "text/Gbk.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +87,15 @@ TEST(TitleRules, OnlyTheEmptyRulesLeaveTitlesAlone) {
     EXPECT_FALSE(Rules({}, "x").leavesTitlesAlone());
     EXPECT_FALSE(Rules({}, "", "x").leavesTitlesAlone());
     EXPECT_FALSE(Rules({}, "", "", 60).leavesTitlesAlone());
+}
+
+TEST(TitleRules, ForbiddenWordsGoAfterThePairsAndBeforeTheLimit) {
+    TitleRules rules;
+    rules.words = {{"厂家"_gbk, "最好"_gbk}};
+    rules.prefix = "【店】"_gbk;
+    rules.limit = 14;
+    const ForbiddenWords forbidden({{"最好"_gbk, ""}, {"第一"_gbk, ""}});
+    // The pair brings a forbidden word in, and it goes; the limit counts what is left.
+    EXPECT_EQ(rules.apply("厂家第一保温杯子"_gbk, &forbidden), "【店】保温杯子"_gbk);
+    EXPECT_EQ(rules.apply("厂家第一保温杯子"_gbk), "【店】最好第一"_gbk);
 }
