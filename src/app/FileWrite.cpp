@@ -53,6 +53,23 @@ std::string TemporaryFilePrefix(const std::string& path) {
         platform::PathOfUtf8(TemporaryNameStart(platform::Utf8OfPath(target.filename()))));
 }
 
+void RemoveLeftTemporaryFiles(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= platform::kUniqueNameLength || name.front() != '.')
+            continue;
+        const std::string start = name.substr(0, name.size() - platform::kUniqueNameLength);
+        if (start.size() > kTemporaryMark.size() &&
+            start.compare(start.size() - kTemporaryMark.size(), kTemporaryMark.size(),
+                          kTemporaryMark) == 0)
+            platform::RemoveUnheldFiles(folder, start); // held ones stay: a write is under way
+    }
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
     return ReplaceThrough(path, access,
                           [&](platform::HeldFile& file) { return file.write(bytes); });

@@ -33,4 +33,8 @@ bool ReplaceFileThroughTemporary(const std::string& path,
 // The start of the names of the temporary files of `path`: its folder, "/.", its name, ".tmp-".
 std::string TemporaryFilePrefix(const std::string& path);
 
+// Removes the temporary files in `folder` (not below it) that nobody holds: those of writes cut
+// short by a kill, whatever their targets were.
+void RemoveLeftTemporaryFiles(const std::string& folder);
+
 } // namespace app

@@ -29,7 +29,9 @@
 #include "package/MemberToken.h"
 #include "package/MemberTokenKeeper.h"
 #include "package/ProductApiCheck.h"
+#include "package/RunSetup.h"
 #include "platform/Clock.h"
+#include "platform/HiddenInput.h"
 #include "settings/ServerSettings.h"
 #include "text/Gbk.h"
 
@@ -90,12 +92,14 @@ int Add(const CliArguments& arguments, const std::string& optionsPath) {
     if (!key || !secret)
         return Usage("credentials add needs --key KEY and --secret SECRET (or - to read it)");
     if (*secret == "-") {
-        // One line from standard input, so the secret stays out of the shell's history.
+        // One line from standard input, so the secret stays out of the shell's history; typed
+        // at a terminal, it is not shown.
         std::string line;
-        std::getline(std::cin, line);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        platform::ReadLineHidden(line);
         secret = line;
+    } else {
+        Err("注意：写在命令行上的 AppSecret 会留在命令历史和进程列表里。请改用 --secret -，"
+            "再输入 AppSecret（输入时不显示）。"_gbk);
     }
     const package::PresetEdit edit =
         package::AddAppKey(optionsPath, text::Utf8ToGbk(*key), text::Utf8ToGbk(*secret));
@@ -168,6 +172,7 @@ int List(const std::string& optionsPath) {
         return 0;
     }
     case package::PresetKind::Other: {
+        package::TrustCertificatesOf(optionsPath);
         const package::PresetLoad load = package::LoadPreset(server);
         if (load.credentials.empty()) {
             Err(package::PresetProblemText(load));
@@ -194,7 +199,9 @@ int Test(const CliArguments& arguments, const std::string& optionsPath) {
     }
     const settings::ServerSettings server = settings::LoadServerSettings(optionsPath);
     options.gatewayHost = server.gateway;
-    // The keys the program would work with: loaded the way start-up loads them.
+    // The keys the program would work with: loaded the way start-up loads them, and checked
+    // over connections that trust what the runs trust.
+    package::TrustCertificatesOf(optionsPath);
     const package::PresetLoad load = package::LoadPreset(server);
     if (load.credentials.empty()) {
         Err(package::PresetProblemText(load));

@@ -1,7 +1,8 @@
 // tallowmere-cli package: the package run without windows.
 //
 // Exit status: 0 the package file was written; 2 bad arguments or input (the reason on standard
-// error); 3 no API credentials could be loaded; 4 writing the package file failed; 5 the
+// error); 3 no API credentials could be loaded; 4 the package's folder does not exist (said at
+// once, before any request) or writing the package file failed; 5 the
 // remaining list could not be written; 130 the run was interrupted before its package was
 // written (no package file; the pictures of finished products stay, the remaining list holds
 // every product).
@@ -18,15 +19,13 @@
 #include "cli/CliRunHost.h"
 #include "cli/StdoutLog.h"
 #include "collect/ListFile.h"
-#include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
-#include "package/MemberToken.h"
-#include "package/MemberTokenKeeper.h"
+#include "package/LocalFiles.h"
 #include "package/PackageRun.h"
+#include "package/RunSetup.h"
 #include "platform/Utf8Path.h"
 #include "rules/RulesOptions.h"
 #include "rules/ShopReady.h"
-#include "settings/NetworkSettings.h"
 #include "settings/Options.h"
 #include "settings/SavePath.h"
 #include "settings/ServerSettings.h"
@@ -68,7 +67,18 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     const std::string iniPath =
         arguments.get("options").value_or(app::CurrentFilePlaces().optionsPath);
 
+    // The package path plays the role of the save-path box; its directory and base name give
+    // the picture folder. An absolute path keeps the local picture links valid anywhere.
+    // Paths inside the engine are GBK texts, like the links to them in the package.
+    std::error_code ignored;
+    const std::string packagePath = text::Utf8ToGbk(platform::GenericUtf8OfPath(
+        std::filesystem::absolute(platform::PathOfUtf8(*outPath), ignored)));
+    // A package that could not be written is refused before any request.
+    if (const std::string problem = package::PackageFolderProblem(packagePath); !problem.empty())
+        return Fail(text::GbkToUtf8(problem), 4);
+
     const settings::ServerSettings server = settings::LoadServerSettings(iniPath);
+    package::TrustCertificatesOf(iniPath); // the key load trusts them too
     const package::ApiCredentialList credentials = package::LoadCredentials(server);
     if (credentials.empty())
         return Fail(text::GbkToUtf8(package::PresetLoadFailedMessage()), 3);
@@ -94,12 +104,6 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     if (!imported.done)
         return Fail("cannot read the list file " + *listPath, 2);
 
-    // The package path plays the role of the save-path box; its directory and base name give
-    // the picture folder. An absolute path keeps the local picture links valid anywhere.
-    // Paths inside the engine are GBK texts, like the links to them in the package.
-    std::error_code ignored;
-    const std::string packagePath = text::Utf8ToGbk(platform::GenericUtf8OfPath(
-        std::filesystem::absolute(platform::PathOfUtf8(*outPath), ignored)));
     const settings::SavePathParts parts = settings::DeriveSavePathParts(packagePath);
     if (parts.packageBaseName.empty())
         return Fail(text::GbkToUtf8("请检查文件名是否正确！"_gbk), 2);
@@ -107,31 +111,21 @@ int RunPackageCommand(const std::vector<std::string>& args) {
         return Fail("the list " + *listPath + " holds no products; nothing to do", 2);
 
     CliRunHost host(arguments.has("resume"));
-    package::RunSettingsValues settingsValues = package::RunSettingsFromOptions(
-        form, values, packagePath, parts.saveDirectory + parts.packageBaseName);
-    settingsValues.rules = rules.rules;
-    settingsValues.shopReady = shopReady.settings;
-    auto runSettings = std::make_shared<package::RunSettings>(std::move(settingsValues));
-    const settings::NetworkSettings network = settings::LoadNetworkSettings(iniPath);
-    net::SetTrustedCertificateFile(network.caFile);
-    package::RunConfig config;
-    config.credentials = credentials;
-    config.gatewayHost = server.gateway;
-    config.productApi =
-        package::ParseProductApi(server.productApi).value_or(package::ProductApi::OfferGet);
-    if (config.productApi != package::ProductApi::OfferGet) {
-        package::MemberTokenKeeperOptions tokenOptions;
-        tokenOptions.tokenFile = package::MemberTokenFilePath(iniPath);
-        tokenOptions.gatewayHost = server.gateway;
-        tokenOptions.credentials = credentials;
-        tokenOptions.say = [](const std::string& message) { StdoutLog().log(message); };
-        config.tokens = std::make_shared<package::MemberTokenKeeper>(std::move(tokenOptions));
-    }
-    config.keepAlive = network.keepAlive;
-    config.picturesAtOnce = network.picturesAtOnce;
-    config.catalogue = StartCliRecorder(CliCatalogueSettings(iniPath));
-    config.sourceOperation = server.productApi;
-    package::PackageRun run(list, host, runSettings, config);
+    package::RunSources sources;
+    sources.optionsPath = iniPath;
+    sources.server = server;
+    sources.credentials = credentials;
+    sources.form = form;
+    sources.options = values;
+    sources.rules = rules.rules;
+    sources.shopReady = shopReady.settings;
+    sources.packagePath = packagePath;
+    sources.tokenNotice = [](const std::string& message) { StdoutLog().log(message); };
+    package::RunSetup setup = package::BuildRunSetup(sources);
+    const auto catalogue = StartCliRecorder(CliCatalogueSettings(iniPath));
+    setup.config.catalogue = catalogue;
+    auto runSettings = std::make_shared<package::RunSettings>(std::move(setup.values));
+    package::PackageRun run(list, host, runSettings, std::move(setup.config));
 
     interruption = 0;
     auto previousInt = std::signal(SIGINT, Interrupt);
@@ -158,8 +152,8 @@ int RunPackageCommand(const std::vector<std::string>& args) {
     std::signal(SIGTERM, previousTerm);
     package::WaitForPackageWorkers(std::chrono::seconds(2));
     // What the workers handed the catalogue is written before the program ends.
-    if (config.catalogue)
-        config.catalogue->flush(std::chrono::seconds(10));
+    if (catalogue)
+        catalogue->flush(std::chrono::seconds(10));
     if (!started)
         return 2; // the run's own message is on standard error
 

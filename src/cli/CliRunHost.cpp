@@ -1,5 +1,6 @@
 #include "cli/CliRunHost.h"
 
+#include "package/RunResume.h"
 #include "text/Gbk.h"
 
 #include <cstdio>
@@ -33,6 +34,20 @@ bool CliRunHost::continueInterruptedRun(const package::InterruptedRun& run) {
                      "products; starting afresh (--resume continues it)\n",
                      run.finishedProducts);
     return resume_;
+}
+
+bool CliRunHost::startAfreshAfterChanges(const package::InterruptedRun& run) {
+    using namespace text::literals;
+    askedToContinue_ = true;
+    if (!resume_) {
+        continueInterruptedRun(run); // says that the run starts afresh
+        return true;
+    }
+    // --resume was asked for, but the journal's rows were made under other settings.
+    const std::string message =
+        package::ChangedRunMessage(run) + "\r\n不加 --resume 即可从头重新生成。"_gbk;
+    std::fprintf(stderr, "%s\n", text::GbkToUtf8(message).c_str());
+    return false;
 }
 
 } // namespace cli

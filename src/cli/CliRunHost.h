@@ -23,6 +23,8 @@ public:
     void setRunControls(package::RunControls) override {}
     void runEnded() override { ended_ = true; }
     bool continueInterruptedRun(const package::InterruptedRun& run) override;
+    // With --resume: refuses (the reason on standard error), so the command ends with 2.
+    bool startAfreshAfterChanges(const package::InterruptedRun& run) override;
 
     // The main thread: runs the posted tasks, waiting up to `wait` for one.
     void runPending(std::chrono::milliseconds wait) { tasks_.runPending(wait); }

@@ -1,5 +1,6 @@
 #include "collect/Collector.h"
 
+#include "collect/AddressForms.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
@@ -120,10 +121,16 @@ bool Collector::addToList(CollectionMode mode, const std::string& typedAddress) 
 }
 
 void Collector::addSingleProduct(const std::string& address) {
-    const std::string page =
-        PageText(host_.pages.productPage(address, host_.pump, cancellation_.get()));
+    const std::optional<std::string> bytes =
+        host_.pages.productPage(address, host_.pump, cancellation_.get());
     if (cancelled())
         return;
+    // No answer came: the address may be right, the network is what failed.
+    if (!bytes) {
+        log("  无法打开该地址：网络不通、超时或服务器没有答复，请检查网络后再试！\r\n"_gbk);
+        return;
+    }
+    const std::string page = PageText(*bytes);
     const std::string offerId = TextBetween(page, "offer_id:\"", "\",");
     std::string title;
     if (!TrimSpaces(offerId).empty()) {
@@ -133,6 +140,7 @@ void Collector::addSingleProduct(const std::string& address) {
     }
     if (TrimSpaces(offerId).empty() || TrimSpaces(title).empty()) {
         log("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(ProductAddressForms());
         return;
     }
     std::vector<ProductListRow> rows = withoutRepeats({{title, "", address, offerId}});
@@ -144,10 +152,12 @@ void Collector::addSingleProduct(const std::string& address) {
 
 void Collector::addShop(const std::string& address) {
     const std::string rejected = "  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk;
-    crawl_.shopHost = TrimSpaces(TextBetween(address, "http://", "/"));
+    // https:// and an address without its final "/" name the same shop.
+    crawl_.shopHost = ShopHostOf(address);
     if (crawl_.shopHost.empty() || crawl_.shopHost == server_.detailHost ||
         crawl_.shopHost == server_.tmallDetailHost) {
         log(rejected);
+        log(ShopAddressForms());
         return;
     }
     const std::string shopPage = "http://" + crawl_.shopHost + "/page/offerlist.htm";
@@ -192,6 +202,7 @@ void Collector::addCategory(const std::string& address) {
     }
     if (crawl_.key.empty()) {
         log("  分类地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(CategoryAddressForms());
         return;
     }
     const FetchedPage first = fetchPage(address);
@@ -202,7 +213,7 @@ void Collector::addCategory(const std::string& address) {
         log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
         return;
     }
-    crawl_.shopHost = TrimSpaces(TextBetween(address, "http://", "/"));
+    crawl_.shopHost = ShopHostOf(address);
     const ListingCounts counts = ReadCounts(
         CategoryCounts, page, first.inBrowser, [this] { return otherForm(); },
         [this, &address] { return directPage(address); });

@@ -7,6 +7,7 @@
 #include "net/Fetch.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace collect {
@@ -68,9 +69,11 @@ public:
 class PageSource {
 public:
     virtual ~PageSource() = default;
-    // GET on a thread of its own with the single-product time-out; empty bytes on failure.
-    virtual std::string productPage(const std::string& address, net::EventPump* pump,
-                                    net::Cancellation* cancellation) = 0;
+    // GET on a thread of its own with the single-product time-out: the answer's bytes (an
+    // error page's too), or nothing when no answer came (no connection, a time-out, a
+    // cancellation).
+    virtual std::optional<std::string> productPage(const std::string& address, net::EventPump* pump,
+                                                   net::Cancellation* cancellation) = 0;
     // GET of a listing page; "http://" is put in front of an address without a scheme. On
     // time-out the page is the time-out text.
     virtual std::string listingPage(std::string& address, net::EventPump* pump,

@@ -4,12 +4,16 @@
 
 namespace collect {
 
-std::string NetPageSource::productPage(const std::string& address, net::EventPump* pump,
-                                       net::Cancellation* cancellation) {
+std::optional<std::string> NetPageSource::productPage(const std::string& address,
+                                                      net::EventPump* pump,
+                                                      net::Cancellation* cancellation) {
     net::FetchRequest request;
     request.url = address;
-    return net::TimedFetch(request, net::TimedFetchTimeout(productSeconds_), cancellation, pump)
-        .body;
+    net::FetchResult result =
+        net::TimedFetch(request, net::TimedFetchTimeout(productSeconds_), cancellation, pump);
+    if (!result.completed)
+        return std::nullopt;
+    return std::move(result.body);
 }
 
 std::string NetPageSource::listingPage(std::string& address, net::EventPump* pump,

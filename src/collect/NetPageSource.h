@@ -14,8 +14,8 @@ public:
     explicit NetPageSource(int productSeconds = 0, std::optional<int> listingSeconds = {})
         : productSeconds_(productSeconds), listingSeconds_(listingSeconds) {}
 
-    std::string productPage(const std::string& address, net::EventPump* pump,
-                            net::Cancellation* cancellation) override;
+    std::optional<std::string> productPage(const std::string& address, net::EventPump* pump,
+                                           net::Cancellation* cancellation) override;
     std::string listingPage(std::string& address, net::EventPump* pump,
                             net::Cancellation* cancellation) override;
 

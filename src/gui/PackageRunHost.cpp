@@ -11,11 +11,7 @@
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
-#include "net/TrustedCertificates.h"
-#include "package/MemberToken.h"
-#include "package/MemberTokenKeeper.h"
 #include "package/RunResume.h"
-#include "settings/NetworkSettings.h"
 
 #include <QMetaObject>
 
@@ -46,43 +42,35 @@ PackageRunHost::~PackageRunHost() {
     noticeTarget_->host = nullptr;
 }
 
+package::RunSetup PackageRunHost::runSetup() const {
+    package::RunSources sources;
+    sources.optionsPath = window_.context().places.optionsPath;
+    sources.server = window_.context().server;
+    sources.credentials = window_.context().credentials;
+    sources.form = window_.settingsPage()->form();
+    sources.options = window_.programOptions();
+    sources.rules = window_.settingsPage()->priceTitleTab()->rules();
+    sources.shopReady = window_.settingsPage()->picturesWordsTab()->settings();
+    sources.packagePath = window_.collectPage()->savePathText();
+    return package::BuildRunSetup(sources);
+}
+
 void PackageRunHost::refreshSettings() {
-    const settings::SavePathParts& parts = window_.collectPage()->savePathParts();
-    package::RunSettingsValues values = package::RunSettingsFromOptions(
-        window_.settingsPage()->form(), window_.programOptions(),
-        window_.collectPage()->savePathText(), parts.saveDirectory + parts.packageBaseName);
-    values.rules = window_.settingsPage()->priceTitleTab()->rules();
-    values.shopReady = window_.settingsPage()->picturesWordsTab()->settings();
-    settings_->setValues(std::move(values));
+    settings_->setValues(runSetup().values);
 }
 
 package::PackageRun& PackageRunHost::run() {
     // One controller for the program's life: the pause caption carries over from run to run.
-    // A product operation chosen since (on the tab 开放平台应用) takes a new one while idle.
-    const std::string productApi = window_.context().server.productApi;
-    if (run_ && productApi != runProductApi_ && !run_->isRunning())
-        run_.reset();
-    if (!run_) {
-        const settings::NetworkSettings network =
-            settings::LoadNetworkSettings(window_.context().places.optionsPath);
-        net::SetTrustedCertificateFile(network.caFile);
-        package::RunConfig config;
-        config.credentials = window_.context().credentials;
-        config.gatewayHost = window_.context().server.gateway;
-        config.keepAlive = network.keepAlive;
-        config.picturesAtOnce = network.picturesAtOnce;
-        config.productApi =
-            package::ParseProductApi(productApi).value_or(package::ProductApi::OfferGet);
-        if (config.productApi != package::ProductApi::OfferGet) {
-            package::MemberTokenKeeperOptions tokens;
-            tokens.tokenFile = package::MemberTokenFilePath(window_.context().places.optionsPath);
-            tokens.gatewayHost = config.gatewayHost;
-            tokens.credentials = config.credentials;
-            config.tokens = std::make_shared<package::MemberTokenKeeper>(std::move(tokens));
-        }
-        runProductApi_ = productApi;
-        config.sourceOperation = window_.context().server.productApi;
-        config.catalogue = catalogue::StartRecorder(
+    if (!run_)
+        run_ = std::make_unique<package::PackageRun>(window_.productList(), *this, settings_,
+                                                     package::RunConfig{});
+    return *run_;
+}
+
+std::shared_ptr<catalogue::CatalogueRecorder> PackageRunHost::catalogue() {
+    // One recorder for the window's life; each run hands its products to it.
+    if (!catalogue_)
+        catalogue_ = catalogue::StartRecorder(
             catalogue::LoadCatalogueSettings(window_.context().places.optionsPath,
                                              window_.context().places.dataDirectory),
             [target = noticeTarget_](const std::string& message) {
@@ -92,15 +80,15 @@ package::PackageRun& PackageRunHost::run() {
                         host->appendLogLine(line);
                     });
             });
-        run_ =
-            std::make_unique<package::PackageRun>(window_.productList(), *this, settings_, config);
-    }
-    return *run_;
+    return catalogue_;
 }
 
 void PackageRunHost::start() {
-    refreshSettings();
-    run().start();
+    // Keys and settings as they stand now: a key added since the last run is used by this one.
+    package::RunSetup setup = runSetup();
+    settings_->setValues(std::move(setup.values));
+    setup.config.catalogue = catalogue();
+    run().start(std::move(setup.config));
 }
 
 void PackageRunHost::pauseOrContinue() {
@@ -152,6 +140,13 @@ void PackageRunHost::showProgress(const package::RunProgress& progress) {
 bool PackageRunHost::continueInterruptedRun(const package::InterruptedRun& run) {
     using namespace text::literals;
     return QuestionBox::askGbk(package::ContinueQuestion(run), "提示"_gbk);
+}
+
+bool PackageRunHost::startAfreshAfterChanges(const package::InterruptedRun& run) {
+    using namespace text::literals;
+    return QuestionBox::askGbk(package::ChangedRunMessage(run) +
+                                   "\r\n要从头重新生成吗？选“否”将不生成，断点记录保留。"_gbk,
+                               "提示"_gbk);
 }
 
 void PackageRunHost::runEnded() {

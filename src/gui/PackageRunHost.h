@@ -6,6 +6,7 @@
 
 #include "package/PackageRun.h"
 #include "package/RunHost.h"
+#include "package/RunSetup.h"
 
 #include <QObject>
 
@@ -35,6 +36,7 @@ public:
     void setRunControls(package::RunControls controls) override;
     void showProgress(const package::RunProgress& progress) override;
     bool continueInterruptedRun(const package::InterruptedRun& run) override;
+    bool startAfreshAfterChanges(const package::InterruptedRun& run) override;
     void runEnded() override;
 
 signals:
@@ -43,6 +45,10 @@ signals:
 
 private:
     package::PackageRun& run();
+    // The catalogue's recorder, started at the first run.
+    std::shared_ptr<catalogue::CatalogueRecorder> catalogue();
+    // The run's keys and settings as the window holds them now.
+    package::RunSetup runSetup() const;
     void refreshSettings();
     // The trigger pms: the completion window with the counts as the run has them now.
     void openCompletionWindowNow();
@@ -58,8 +64,8 @@ private:
     MainWindow& window_;
     const std::shared_ptr<package::RunSettings> settings_;
     const std::shared_ptr<NoticeTarget> noticeTarget_ = std::make_shared<NoticeTarget>(this);
+    std::shared_ptr<catalogue::CatalogueRecorder> catalogue_;
     std::unique_ptr<package::PackageRun> run_;
-    std::string runProductApi_; // the product operation run_ was made with
 };
 
 } // namespace gui

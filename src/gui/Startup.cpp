@@ -22,6 +22,7 @@
 #include "gui/dialogs/SplashWindow.h"
 #include "package/Credentials.h"
 #include "package/LocalPreset.h"
+#include "package/RunSetup.h"
 #include "platform/ProcessorBinding.h"
 
 #include <QApplication>
@@ -107,6 +108,8 @@ bool Startup::run() {
 
 bool Startup::loadCredentials() {
     ProgramContext& context = window_.context();
+    // The preset load trusts the certificates the runs trust.
+    package::TrustCertificatesOf(context.places.optionsPath);
     for (;;) {
         // The fetch runs beside the splash, which stays alive until it ends.
         const settings::ServerSettings server = context.server;

@@ -3,8 +3,10 @@
 #include "net/CurlGlobal.h"
 #include "net/CurlTransfer.h"
 #include "net/FetchThreads.h"
+#include "platform/SocketShutdown.h"
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -62,7 +64,7 @@ struct ConnectionPool::Loop {
             }
             for (Entry& entry : arrived)
                 begin(std::move(entry));
-            if (leaving && active.empty())
+            if (leaving && active.empty() && waiting.empty())
                 break;
 
             int running = 0;
@@ -72,7 +74,8 @@ struct ConnectionPool::Loop {
                 if (message->msg == CURLMSG_DONE)
                     end(message->easy_handle, message->data.result);
             }
-            // An aborted transfer leaves at once, whatever libcurl is waiting for.
+            // An aborted transfer leaves at once, whatever libcurl is waiting for, and so does
+            // one still waiting for its turn.
             std::vector<CURL*> aborted;
             for (const auto& [easy, entry] : active) {
                 if (leaving || entry.transfer->abortRequested())
@@ -80,21 +83,30 @@ struct ConnectionPool::Loop {
             }
             for (CURL* easy : aborted)
                 end(easy, CURLE_ABORTED_BY_CALLBACK);
+            dropAbortedWaiting(leaving);
             if (!active.empty() || !leaving)
                 curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
     }
 
+    // A transfer joins libcurl only when its host has a connection for it, so that its
+    // time-out runs from then on, never while it waits in a queue for its turn.
     void begin(Entry entry) {
-        CURL* easy = entry.transfer->handle();
         if (entry.transfer->abortRequested()) {
             entry.done(CURLE_ABORTED_BY_CALLBACK);
             return;
         }
+        const std::string& host = entry.transfer->hostKey();
+        if (inFlight[host] >= kHostConnections) {
+            waiting[host].push_back(std::move(entry));
+            return;
+        }
+        CURL* easy = entry.transfer->handle();
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             entry.done(CURLE_FAILED_INIT);
             return;
         }
+        ++inFlight[host];
         active.emplace(easy, std::move(entry));
     }
 
@@ -102,18 +114,62 @@ struct ConnectionPool::Loop {
         auto it = active.find(easy);
         if (it == active.end())
             return;
+        // An answer that may belong to another request leaves its connection unfit: it is
+        // ended now, while it is idle and before libcurl hands it to anyone else.
+        if (code == CURLE_OK && !it->second.transfer->answerPasses()) {
+            curl_socket_t socket = CURL_SOCKET_BAD;
+            if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+                socket != CURL_SOCKET_BAD)
+                platform::ShutDownSocket(static_cast<std::intptr_t>(socket));
+        }
         curl_multi_remove_handle(multi, easy);
         Entry entry = std::move(it->second);
         active.erase(it);
+        const std::string host = entry.transfer->hostKey();
+        --inFlight[host];
         entry.done(code);
         // The transfer, and with it maybe the last owner of the pool, goes here.
+        startWaiting(host);
+    }
+
+    // The next transfers waiting for `host`, as far as its connections allow.
+    void startWaiting(const std::string& host) {
+        auto queue = waiting.find(host);
+        while (queue != waiting.end() && !queue->second.empty() &&
+               inFlight[host] < kHostConnections) {
+            Entry next = std::move(queue->second.front());
+            queue->second.pop_front();
+            begin(std::move(next));
+        }
+        if (queue != waiting.end() && queue->second.empty())
+            waiting.erase(queue);
+    }
+
+    // Waiting transfers that were aborted (all of them when the pool is leaving) end at once.
+    void dropAbortedWaiting(bool leaving) {
+        std::vector<Entry> dropped;
+        for (auto& [host, queue] : waiting) {
+            for (auto it = queue.begin(); it != queue.end();) {
+                if (leaving || it->transfer->abortRequested()) {
+                    dropped.push_back(std::move(*it));
+                    it = queue.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (Entry& entry : dropped)
+            entry.done(CURLE_ABORTED_BY_CALLBACK);
     }
 
     CURLM* const multi;
     std::mutex mutex; // guards incoming and quitting
     std::vector<Entry> incoming;
     bool quitting = false;
-    std::map<CURL*, Entry> active; // the pool's thread only
+    // The pool's thread only.
+    std::map<CURL*, Entry> active;
+    std::map<std::string, long> inFlight;             // transfers in libcurl, by host:port
+    std::map<std::string, std::deque<Entry>> waiting; // for a connection, by host:port
 };
 
 std::shared_ptr<ConnectionPool> ConnectionPool::Create() {

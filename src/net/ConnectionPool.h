@@ -3,13 +3,16 @@
 // its own, through which every transfer of the run's workers goes (their Open API requests and
 // their pictures). Connections and DNS answers stay open between requests, so a request to a
 // host seen before costs no new handshake. At most kHostConnections connections to one host are
-// open at any time, idle ones included; a transfer beyond that waits for one to come free. A
+// open at any time, idle ones included, and at most that many transfers to one host run at once:
+// a transfer beyond that waits in the pool's queue and joins libcurl when one has ended, so its
+// time-out counts from then on, never while it waits for its turn. A
 // kept connection that the peer has closed meanwhile costs libcurl's retry on a new one: the
 // transfer does not fail.
 //
 // A transfer joins the pool when its CurlTransfer is made with it (CurlTransfer(pool)); the
 // transfer's perform() then runs it here. abort() works as without a pool, from any thread: the
-// loop drops an aborted transfer at once.
+// loop drops an aborted transfer at once. A transfer whose answer check refuses its answer
+// costs its connection, which is ended before it can serve another transfer.
 //
 // The pool lives as long as its last owner: the run and every transfer made with it. Then its
 // thread closes the connections and ends on its own; the thread is counted among the engine's

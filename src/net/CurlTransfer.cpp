@@ -4,6 +4,7 @@
 #include "net/CurlGlobal.h"
 #include "net/RequestHeaders.h"
 #include "net/TrustedCertificates.h"
+#include "net/UrlParts.h"
 #include "text/TextOps.h"
 
 namespace net {
@@ -50,6 +51,11 @@ void CurlTransfer::setHeaderLines(std::string_view block,
             headers_ = curl_slist_append(headers_, (std::string(name) + ":").c_str());
     }
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+}
+
+void CurlTransfer::setUrl(const std::string& address) {
+    curl_easy_setopt(easy_, CURLOPT_URL, address.c_str());
+    hostKey_ = pageHostOf(address) + ":" + std::to_string(pagePortOf(address));
 }
 
 CURLcode CurlTransfer::perform() {

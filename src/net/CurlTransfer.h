@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -36,6 +37,21 @@ public:
     // Host line. `suppressed` names libcurl's default lines to leave out ("Accept", "Expect",
     // "Content-Type"), unless the block has a line of that name itself.
     void setHeaderLines(std::string_view block, std::initializer_list<std::string_view> suppressed);
+
+    // The address to fetch; its host and port also name the queue the transfer waits in when
+    // it runs in a pool.
+    void setUrl(const std::string& address);
+    // "host:port" of the address set last (lower-case); empty before.
+    const std::string& hostKey() const { return hostKey_; }
+
+    // In a pool: judged once the whole answer is in, before its connection serves anyone else.
+    // An answer the check refuses (one that may not belong to this request) costs the
+    // connection: it is ended, never used again.
+    void setAnswerCheck(std::function<bool(const std::string& body)> check) {
+        answerCheck_ = std::move(check);
+    }
+    // The pool's thread: the check's verdict on the answer as it stands (true without a check).
+    bool answerPasses() const { return !answerCheck_ || answerCheck_(body_); }
 
     CURLcode perform();
     void abort();
@@ -61,6 +77,8 @@ private:
     std::atomic<bool> aborted_{false};
     std::string body_;
     std::string headerBlock_;
+    std::string hostKey_;
+    std::function<bool(const std::string&)> answerCheck_;
     bool inHeaderBlock_ = false;
     bool answered_ = false;
     bool cookiesArrived_ = false;

@@ -16,7 +16,7 @@ void SetUpPictureDownload(CurlTransfer& transfer, const std::string& url, int ti
     CURL* easy = transfer.handle();
     const long milliseconds = (timeoutSeconds > 0 ? timeoutSeconds : 60) * 1000L;
     const std::string address = escapeUnsafeBytes(url);
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    transfer.setUrl(address);
     UseProtocols(easy, "http,https", true, "http,https");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(kRequestAgent).c_str());
     CookieStore::instance().attach(easy);

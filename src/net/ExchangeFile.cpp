@@ -13,9 +13,10 @@ bool ExchangeFile::publish(CurlTransfer& transfer) {
     return true;
 }
 
-void ExchangeFile::withdraw() {
+void ExchangeFile::withdraw(FetchFailure failure) {
     std::lock_guard<std::mutex> guard(mutex_);
     published_ = nullptr;
+    failure_ = failure;
 }
 
 bool ExchangeFile::finish(FetchResult result) {
@@ -67,6 +68,11 @@ bool ExchangeFile::abandoned() const {
 ExchangeFile::Stage ExchangeFile::stage() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return stage_;
+}
+
+FetchFailure ExchangeFile::failure() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return failure_;
 }
 
 FetchResult ExchangeFile::takeResult() {

@@ -36,8 +36,9 @@ public:
     // Worker: writes the interim record and publishes `transfer` so that the runner can abort
     // it. False (and nothing published) when the exchange was abandoned already.
     bool publish(CurlTransfer& transfer);
-    // Worker: withdraws the published transfer, leaving the interim record (no result).
-    void withdraw();
+    // Worker: withdraws the published transfer, leaving the interim record (no result), and
+    // notes why no result came.
+    void withdraw(FetchFailure failure = FetchFailure::BrokenOff);
     // Worker: withdraws the transfer and writes the final record. False, writing nothing, when
     // the exchange was abandoned meanwhile.
     bool finish(FetchResult result);
@@ -54,6 +55,8 @@ public:
     bool abandoned() const;
 
     Stage stage() const;
+    // Why the worker delivered no result (BrokenOff when it gave no reason).
+    FetchFailure failure() const;
     // Runner, after the worker ended: the final result (moved out).
     FetchResult takeResult();
 
@@ -65,6 +68,7 @@ private:
     CurlTransfer* published_ = nullptr;
     bool abandoned_ = false;
     bool workerEnded_ = false;
+    FetchFailure failure_ = FetchFailure::BrokenOff;
     FetchResult result_;
 };
 

@@ -2,6 +2,9 @@
 // What a fetch runner hands to a request worker, and what the worker hands back. Every text is
 // a byte string (GBK where it is text); the body is raw bytes.
 
+#include "net/FetchFailure.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +28,9 @@ struct FetchRequest {
     // RequestWorker only: the kept connections to send the request over; none: a connection
     // of its own, closed at the end of the exchange.
     std::shared_ptr<ConnectionPool> connections;
+    // RequestWorker over kept connections only: an answer this refuses (one that may belong to
+    // another request) ends the connection it came over, so that nobody else reads from it.
+    std::function<bool(const std::string& body)> answerCheck;
 };
 
 struct FetchResult {
@@ -34,6 +40,9 @@ struct FetchResult {
     bool completed = false;
     // PageFetch only: the deadline passed and `body` is the time-out text.
     bool timedOut = false;
+    // RequestWorker's exchanges: why no answer came (None when one came).
+    FetchFailure failure = FetchFailure::None;
+    long status = 0;     // the final answer's status code; 0 when none came
     std::string body;    // the whole entity body
     std::string headers; // raw header block of the final answer: status line, lines, "\r\n"
     std::string cookies; // cookie list in the worker's format

@@ -18,8 +18,12 @@ void RequestWorker(ExchangeFile& file) {
         return;
     CURL* easy = transfer.handle();
 
-    const std::string host = hostOf(request.url);
-    const std::string address = wireAddress("http", host, portOf(request.url), pathOf(request.url));
+    // https:// as browsers show the marketplace's addresses today; plain http:// otherwise.
+    const bool secure = isSecurePageUrl(request.url);
+    const std::string host = secure ? pageHostOf(request.url) : hostOf(request.url);
+    const std::string address =
+        secure ? wireAddress("https", host, securePortOf(request.url), pagePathOf(request.url))
+               : wireAddress("http", host, portOf(request.url), pathOf(request.url));
     const std::string method = UpperAscii(request.method);
     const bool isGet = method.empty() || method == "GET";
     const bool isPost = method == "POST";
@@ -43,8 +47,8 @@ void RequestWorker(ExchangeFile& file) {
         return;
     }
 
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-    UseProtocols(easy, "http", true, "http");
+    transfer.setUrl(address);
+    UseProtocols(easy, secure ? "https" : "http", true, secure ? "http,https" : "http");
     UseHttpProxy(easy, request.proxy);
     std::string user = WithoutSpaces(request.user).empty() ? std::string() : request.user;
     std::string password =
@@ -61,6 +65,8 @@ void RequestWorker(ExchangeFile& file) {
             curl_easy_setopt(easy, CURLOPT_COOKIE, SingleLine(request.cookie).c_str());
     }
     transfer.setHeaderLines(block, {"Accept", "Expect", "Content-Type"});
+    if (request.answerCheck)
+        transfer.setAnswerCheck(request.answerCheck);
     // Both branches are the same lvalue type, so POSTFIELDS points into the request itself.
     static const std::string kNoBody;
     UseMethod(easy, isPost ? "POST" : "GET", isPost ? request.body : kNoBody);
@@ -69,7 +75,7 @@ void RequestWorker(ExchangeFile& file) {
     if (useStore && transfer.cookiesArrived())
         CookieStore::instance().receivedCookies();
     if (code != CURLE_OK) {
-        file.withdraw();
+        file.withdraw(FetchFailureOf(code));
         return;
     }
 
@@ -77,6 +83,7 @@ void RequestWorker(ExchangeFile& file) {
     if (request.storeCookies)
         FileCookies(RequestCookieFilings(headerBlock), host);
     FetchResult result;
+    result.status = transfer.status();
     if (request.wantHeaders)
         result.headers = headerBlock;
     if (request.wantCookies)

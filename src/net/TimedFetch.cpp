@@ -46,14 +46,23 @@ FetchResult TimedFetch(const FetchRequest& request, std::chrono::milliseconds ti
     // A cancellation abandons the exchange, which also ends the wait below.
     const Cancellation::Registration registration =
         OnCancel(cancellation, [file] { file->abandon(); });
-    if (file->abandoned() || !StartFetchThread(file, RequestWorker))
-        return {};
-    if (!WaitForWorker(*file, timeout, pump) || file->abandoned()) {
+    FetchResult failed;
+    failed.failure = FetchFailure::Cancelled;
+    if (file->abandoned())
+        return failed;
+    failed.failure = FetchFailure::BrokenOff;
+    if (!StartFetchThread(file, RequestWorker))
+        return failed;
+    const bool ended = WaitForWorker(*file, timeout, pump);
+    if (!ended || file->abandoned()) {
+        failed.failure = file->abandoned() ? FetchFailure::Cancelled : FetchFailure::TimedOut;
         file->abandon();
-        return {};
+        return failed;
     }
-    if (file->stage() != ExchangeFile::Stage::Final)
-        return {};
+    if (file->stage() != ExchangeFile::Stage::Final) {
+        failed.failure = file->failure();
+        return failed;
+    }
     return file->takeResult();
 }
 

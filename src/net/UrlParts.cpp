@@ -2,6 +2,8 @@
 
 #include "text/TextOps.h"
 
+#include <algorithm>
+
 namespace net {
 namespace {
 
@@ -116,6 +118,21 @@ std::string escapeUnsafeBytes(std::string_view address) {
         }
     }
     return escaped;
+}
+
+long long securePortOf(std::string_view url) {
+    std::string_view rest = url.substr(std::min<std::size_t>(url.size(), 8)); // after https://
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos || colon + 1 == rest.size())
+        return 443;
+    long long port = 0;
+    for (char c : rest.substr(colon + 1)) {
+        if (c < '0' || c > '9' || port > 65535)
+            return 0; // no such port: the exchange finds no server
+        port = port * 10 + (c - '0');
+    }
+    return port > 65535 ? 0 : port;
 }
 
 } // namespace net

@@ -32,6 +32,8 @@ std::string pagePathOf(std::string_view url);
 long long pagePortOf(std::string_view url);
 // True when the address starts with "https://" (letter case ignored).
 bool isSecurePageUrl(std::string_view url);
+// The port of a secure address: the number after ":" in its host part, else 443.
+long long securePortOf(std::string_view url);
 
 // The address handed to the transfer library: scheme, host, port and path, with spaces,
 // control characters and bytes above 0x7F in the path percent-encoded. Empty when the host is

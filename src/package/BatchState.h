@@ -2,6 +2,8 @@
 // The shared state of one package run: product counters taken atomically, and the package
 // rows guarded by the run's one lock.
 
+#include "package/FailureCause.h"
+
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -29,7 +31,8 @@ struct BatchState {
     int rowCount = 0;
     // Products ended without a row while the run goes; ProductTotal − RowCount at its end.
     int failedCount = 0;
-    int productsDone = 0; // products whose work has ended, with or without a row
+    int productsDone = 0;  // products whose work has ended, with or without a row
+    FailureTally failures; // the products ended without a row, by cause
     std::string rowsText;
     std::vector<std::size_t> producedRows; // list rows (0-based) that produced a package row
 };

@@ -122,7 +122,9 @@ private:
         // out; its file is never written.
         if (tidy_ && !bytes.empty() && !tidy_->keep(link, bytes))
             return;
-        WriteWholeFile(JoinPath(target_.folder, fileName), bytes);
+        const std::string path = JoinPath(target_.folder, fileName);
+        if (!WriteWholeFile(path, bytes) && !ctx_.failure)
+            ctx_.failure = ProductFailure{FailureCause::PictureNotWritten, path};
     }
 
     void unlink(const std::string& address) {

@@ -4,6 +4,8 @@
 #include "platform/Utf8Path.h"
 #include "text/Gbk.h"
 
+using namespace text::literals;
+
 #include <filesystem>
 #include <system_error>
 
@@ -30,6 +32,18 @@ std::string AbsolutePath(std::string_view path) {
     if (error)
         return std::string(path);
     return text::Utf8ToGbk(platform::Utf8OfPath(absolute));
+}
+
+std::string PackageFolderProblem(std::string_view packagePath) {
+    const std::size_t slash = packagePath.rfind('/');
+    if (slash == std::string_view::npos)
+        return {}; // the current folder
+    const std::string_view folder = packagePath.substr(0, slash + 1);
+    std::error_code error;
+    if (std::filesystem::is_directory(NativePath(folder), error))
+        return {};
+    return "保存数据包的文件夹不存在："_gbk + std::string(folder) +
+           "，请先建立该文件夹或重新选择保存路径！"_gbk;
 }
 
 void CreateFolder(std::string_view path) {

@@ -14,6 +14,10 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The absolute form of a path (GBK), relative paths taken from the current directory.
 std::string AbsolutePath(std::string_view path);
 
+// The message (GBK) that refuses a package path whose folder does not exist, so that a run
+// never fetches what it could not write; empty when the folder is there.
+std::string PackageFolderProblem(std::string_view packagePath);
+
 // Creates one folder level; an existing folder or a failure is ignored.
 void CreateFolder(std::string_view path);
 

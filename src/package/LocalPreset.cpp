@@ -1,6 +1,8 @@
 #include "package/LocalPreset.h"
 #include "platform/Utf8Path.h"
 
+#include "app/FileLock.h"
+
 #include "app/FileWrite.h"
 #include "app/OwnerOnlyFolder.h"
 #include "package/Credentials.h"
@@ -127,7 +129,21 @@ std::string LocalPresetDocumentPath(const std::string& optionsPath) {
 }
 
 std::string LocalPresetAddress(const std::string& optionsPath) {
-    return "file://" + LocalPresetFolder(optionsPath);
+    // Percent-encoded, so that a folder named with "#", "?", "%" or a space is still the folder
+    // the address names.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (const char c : LocalPresetFolder(optionsPath)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '%' || c == '#' || c == '?') {
+            address += '%';
+            address += kHex[byte >> 4];
+            address += kHex[byte & 0x0F];
+        } else {
+            address += c;
+        }
+    }
+    return address;
 }
 
 settings::ServerSettings WithLocalPreset(settings::ServerSettings server,
@@ -142,7 +158,10 @@ settings::ServerSettings WithLocalPreset(settings::ServerSettings server,
 PresetKind KindOfPreset(const settings::ServerSettings& server, const std::string& optionsPath) {
     if (server.preset.empty())
         return PresetKind::None;
-    return server.preset == LocalPresetAddress(optionsPath) ? PresetKind::Local : PresetKind::Other;
+    // Options files written before the address was encoded name the folder as it is.
+    const bool local = server.preset == LocalPresetAddress(optionsPath) ||
+                       server.preset == "file://" + LocalPresetFolder(optionsPath);
+    return local ? PresetKind::Local : PresetKind::Other;
 }
 
 std::string LocalPresetBytes(const ApiCredentialList& credentials) {
@@ -245,8 +264,22 @@ PresetEdit SaveLocalPreset(const std::string& optionsPath, const ApiCredentialLi
     return edit;
 }
 
+namespace {
+
+// Every change reads, changes and writes the document under one lock beside it, so that two
+// changes at the same moment (a window and a command line, two command lines) take turns and
+// neither loses the other's key.
+app::FileLock LockDocument(const std::string& optionsPath) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(optionsPath).parent_path(), ignored);
+    return app::FileLock(LocalPresetFolder(optionsPath) + ".lock", std::chrono::seconds(5));
+}
+
+} // namespace
+
 PresetEdit AddAppKey(const std::string& optionsPath, std::string_view appKey,
                      std::string_view appSecret) {
+    const app::FileLock lock = LockDocument(optionsPath);
     if (auto refused = RefuseOtherPreset(optionsPath))
         return *refused;
     PresetEdit read = ReadLocalPreset(optionsPath);
@@ -266,6 +299,7 @@ PresetEdit AddAppKey(const std::string& optionsPath, std::string_view appKey,
 }
 
 PresetEdit RemoveAppKey(const std::string& optionsPath, std::string_view appKey, bool keepOne) {
+    const app::FileLock lock = LockDocument(optionsPath);
     if (auto refused = RefuseOtherPreset(optionsPath))
         return *refused;
     PresetEdit read = ReadLocalPreset(optionsPath);

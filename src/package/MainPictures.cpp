@@ -53,12 +53,18 @@ public:
 
     void retrying(std::size_t) override {}
 
+    // A picture that did not come is written empty and says so; one that cannot be written
+    // fails the product, whose row would name a picture that is not there.
     void finish(std::size_t picture, const std::vector<std::string>& bytes) override {
+        if (bytes.front().empty())
+            ctx_.host.log("  下载失败 第："_gbk + std::to_string(picture + 1) +
+                          "  张 宝贝主图数据（图片地址无答复或出错），留下空文件！\r\n"_gbk);
         const std::string path = JoinPath(folder_, names_[picture] + extension_);
-        if (side_ > 0 && !bytes.front().empty())
-            WriteWholeFile(path, squared(picture, bytes.front()));
-        else
-            WriteWholeFile(path, bytes.front());
+        const bool written = side_ > 0 && !bytes.front().empty()
+                                 ? WriteWholeFile(path, squared(picture, bytes.front()))
+                                 : WriteWholeFile(path, bytes.front());
+        if (!written && !ctx_.failure)
+            ctx_.failure = ProductFailure{FailureCause::PictureNotWritten, path};
     }
 
 private:
@@ -94,6 +100,23 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> MainPictureFiles(const OfferRecord& record, const std::string& folder,
+                                          int packageType) {
+    // pictureList: for each picture, its name, ":1:", its position, ":|;".
+    std::vector<std::string> files;
+    const std::string extension = packageType == 4 ? ".ali" : ".tbi";
+    for (std::size_t start = 0; start < record.pictureList.size();) {
+        const std::size_t end = record.pictureList.find("|;", start);
+        const std::string entry = record.pictureList.substr(start, end - start);
+        if (const std::size_t colon = entry.find(':'); colon != std::string::npos && colon > 0)
+            files.push_back(JoinPath(folder, entry.substr(0, colon) + extension));
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    return files;
+}
 
 bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record) {
     const std::string imageList = std::string(kAnswerPrefix) + "/imageList";

@@ -7,6 +7,7 @@
 #include "package/WorkerContext.h"
 
 #include <string>
+#include <vector>
 
 namespace package {
 
@@ -15,7 +16,12 @@ namespace package {
 std::string UniqueMillisecondStamp();
 
 // Consumes the image list of ctx.document, writes one file per picture (empty when the download
-// failed) and sets record.pictureList. False only when the run was stopped at a safe point.
+// failed, with a line) and sets record.pictureList; a picture that cannot be written sets
+// ctx.failure. False only when the run was stopped at a safe point.
 bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record);
+
+// The files of the main pictures that record.pictureList names, in `folder` (GBK paths).
+std::vector<std::string> MainPictureFiles(const OfferRecord& record, const std::string& folder,
+                                          int packageType);
 
 } // namespace package

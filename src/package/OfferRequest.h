@@ -43,9 +43,17 @@ std::string BuildOfferUrl(const std::string& gatewayHost, const std::string& off
 // then one on. Returns the 1-based position of the credential to use.
 int NextCredentialPosition(int& cursor, std::size_t count);
 
-// Fetches the offer into ctx.document, retrying with the next credential while the answer
-// carries an error text, at most once per credential. An empty or timed-out answer counts as
-// good. Returns false only when the run was stopped at a safe point.
+// An error answer: one with an error text, or one about another product than `offerId` (a
+// stale or repeated answer that came out of turn).
+bool IsErrorAnswer(const xml::XmlDocument& answer, const std::string& offerId);
+
+// The offer id an answer's bytes name first; empty when they name none. Cheap: no parse.
+std::string AnsweredOfferId(std::string_view body);
+
+// Fetches the offer into ctx.document, retrying with the next credential while the answer is an
+// error answer, at most once per credential. No answer at all (no connection, a time-out) is
+// not retried. When the product cannot produce a row, ctx.failure says why. Returns false only
+// when the run was stopped at a safe point.
 bool RequestOffer(WorkerContext& ctx, const std::string& offerId);
 
 } // namespace package

@@ -1,6 +1,7 @@
 #include "package/PackageRun.h"
 
 #include "app/EngineThreads.h"
+#include "app/FileWrite.h"
 #include "app/OperationLog.h"
 #include "app/RunningCount.h"
 #include "imaging/ImagingRuntime.h"
@@ -18,9 +19,11 @@
 #include "package/PackageWriter.h"
 #include "package/ProductInfoMapping.h"
 #include "package/ProductInfoRequest.h"
+#include "package/RunFingerprint.h"
 #include "package/RunResume.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
+#include "text/TextOps.h"
 
 #include <nlohmann/json.hpp>
 
@@ -120,16 +123,18 @@ struct PackageRun::RunState : std::enable_shared_from_this<RunState> {
             host.appendLogLine(line);
         });
     }
-    // A product's work has ended, with or without a row: counted with the rows under the one
-    // lock, so the counts always agree with each other.
-    void reportProgress(bool producedRow) {
+    // A product's work has ended, with a row or with the cause of its failure: counted with the
+    // rows under the one lock, so the counts always agree with each other.
+    void reportProgress(std::optional<FailureCause> failed) {
         RunProgress progress;
         progress.productTotal = batch.productTotal;
         {
             std::lock_guard lock(batch.lock);
             progress.productsDone = ++batch.productsDone;
-            if (!producedRow)
+            if (failed) {
                 ++batch.failedCount;
+                batch.failures.add(*failed);
+            }
             progress.rowCount = batch.rowCount;
             progress.failedCount = batch.failedCount;
         }
@@ -227,7 +232,9 @@ bool AppendRow(RunState& run, const OfferRecord& record, int packageType, int pr
         run.batch.producedRows.push_back(listRow);
         run.post([listRow](RunHost&, collect::ProductList& list) { list.select(listRow); });
     }
-    run.keepInJournal({productNumber, run.products[listRow].offerId, packageType, row});
+    run.keepInJournal(
+        {productNumber, run.products[listRow].offerId, packageType, row,
+         MainPictureFiles(record, run.settings->values().pictureFolder, packageType)});
     return true;
 }
 
@@ -247,9 +254,16 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
     rowsText = ApplyHyperlinkPolicy(rowsText, settings.hyperlink, settings.hyperlinkReplacement,
                                     [&](const std::string& message) { run.log(message); });
 
+    FailureTally failures;
+    {
+        std::lock_guard lock(batch.lock);
+        failures = batch.failures;
+    }
     run.log(" 线程："_gbk + Number(threadNumber) + " 第："_gbk + Number(lastProductNumber) + "/" +
             Number(batch.productTotal) + " 个宝贝 下载完成！成功： "_gbk + Number(batch.rowCount) +
             " 失败："_gbk + Number(batch.failedCount) + " 正在写文件...\r\n"_gbk);
+    for (const std::string& line : FailureSummaryLines(failures))
+        run.log(line);
     if (run.aclRefusals.everyAnswerRefused())
         run.log(AclRefusalAdvice());
     const std::string& path = settings.packagePath;
@@ -298,12 +312,18 @@ void RecordFetched(RunState& run, catalogue::CatalogueEntry facts, const OfferRe
                         packageType == 4 ? ".ali" : ".tbi", settings.packagePath));
 }
 
-// The title rules on the record; a title they change gets one log line with both titles.
+// The title rules on the record; a title they change gets one log line with both titles. A
+// title the rules would empty stays as it was, and a line says so.
 void LogRetitle(WorkerHost& host, const std::string& product, OfferRecord& record,
                 const rules::TitleRules& titles, const rules::ForbiddenWords* forbidden) {
     std::string title = RetitleSubject(record.subject, titles, forbidden);
     if (title == record.subject)
         return;
+    if (text::TrimSpaces(title).empty()) {
+        host.log(product + " 个宝贝   标题按规则修改后为空，保留原标题："_gbk + record.subject +
+                 "\r\n");
+        return;
+    }
     host.log(product + " 个宝贝   标题按规则修改：原标题："_gbk + record.subject +
              "  新标题："_gbk + title + "\r\n");
     record.subject = std::move(title);
@@ -388,11 +408,29 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         const std::string product = Number(m) + "/" + total;
         const RunProduct& taken = run->products[static_cast<std::size_t>(m - 1)];
 
+        // A product that cannot produce a row gets one line with the cause instead of the
+        // lines of success.
+        auto fail = [&](ProductFailure failure) {
+            adapter.log(ProductFailureLine(threadNumber, m, run->batch.productTotal, failure));
+            run->reportProgress(failure.cause);
+        };
+
         adapter.log(thread + "  开始下载 第："_gbk + product + " 个宝贝:"_gbk + taken.name +
                     "\r\n");
+        context.failure.reset();
         if (!(legacyApi ? RequestOffer(context, taken.offerId)
                         : RequestProductInfo(context, taken.offerId)))
             return;
+        if (context.failure) {
+            // The catalogue keeps every product asked for, those without an answer included.
+            if (run->config.catalogue)
+                RecordFetched(*run,
+                              legacyApi ? ReadFetchFacts(context.document, taken.offerId)
+                                        : ProductInfoFacts(context, taken.offerId),
+                              OfferRecord{}, false, adapter.packageType());
+            fail(*context.failure);
+            continue;
+        }
         adapter.log(thread + "  开始获取 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
         const int packageType = adapter.packageType();
         const RunSettingsValues settings = run->settings->values();
@@ -402,8 +440,28 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         if (run->config.catalogue)
             facts = legacyApi ? ReadFetchFacts(context.document, taken.offerId)
                               : ProductInfoFacts(context, taken.offerId);
-        OfferRecord record = MapProduct(context, taken.offerId, packageType, rules.price);
+        // A price the rule cannot read stays the supplier's, and one line says so.
+        rules::PriceRule price = rules.price;
+        std::string unreadablePrice;
+        price.onUnreadable = [&unreadablePrice](std::string_view text) {
+            if (unreadablePrice.empty())
+                unreadablePrice = text;
+        };
+        OfferRecord record = MapProduct(context, taken.offerId, packageType, price);
+        // A product that was fetched goes to the catalogue, with or without its row.
+        auto recordFetched = [&](bool producedRow) {
+            if (run->config.catalogue)
+                RecordFetched(*run, std::move(facts), record, producedRow, packageType);
+        };
+        if (record.subject.empty()) {
+            recordFetched(false);
+            fail({FailureCause::NoProduct, "答复中没有商品标题"_gbk});
+            continue;
+        }
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
+        if (!unreadablePrice.empty())
+            adapter.log(thread + "  第："_gbk + product + " 个宝贝   价格“"_gbk + unreadablePrice +
+                        "”无法按价格规则计算，按供货价写入\r\n"_gbk);
         const std::vector<std::string> titleWords =
             forbidden ? forbidden->foundIn(record.subject) : std::vector<std::string>();
         LogRetitle(adapter, thread + "  第："_gbk + product, record, rules.title, forbidden);
@@ -421,11 +479,19 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
             return;
         if (!DownloadMainPictures(context, record))
             return;
+        if (context.failure) {
+            recordFetched(false);
+            fail(*context.failure);
+            continue;
+        }
         const bool producedRow = AppendRow(*run, record, packageType, m);
-        if (run->config.catalogue)
-            RecordFetched(*run, std::move(facts), record, producedRow, packageType);
+        recordFetched(producedRow);
+        if (!producedRow) {
+            fail({FailureCause::NoProduct, "无法生成数据包行"_gbk});
+            continue;
+        }
         adapter.log(" "_gbk + thread + " 第："_gbk + product + " 个宝贝 下载完成！\r\n"_gbk);
-        run->reportProgress(producedRow);
+        run->reportProgress(std::nullopt);
     }
 
     if (run->batch.finishedWorkers.fetch_add(1) + 1 == run->config.workerCount &&
@@ -469,6 +535,13 @@ PackageRun::~PackageRun() {
     current_->detachHost();
 }
 
+bool PackageRun::start(RunConfig config) {
+    if (isRunning())
+        return false;
+    config_ = std::move(config);
+    return start();
+}
+
 bool PackageRun::start() {
     if (isRunning())
         return false;
@@ -485,8 +558,19 @@ bool PackageRun::start() {
                           "提示"_gbk);
         return false;
     }
+    // A package that could not be written is refused before anything is fetched for it.
+    if (const std::string problem = PackageFolderProblem(settings.packagePath); !problem.empty()) {
+        host_.showMessage(problem, "提示"_gbk);
+        return false;
+    }
+    // The fingerprint covers the products the run will take: the rows with an ID.
+    std::vector<std::string> offerIds;
+    for (std::size_t row = 0; row < rows; ++row)
+        if (!list_.cell(row, 3).empty())
+            offerIds.push_back(list_.cell(row, 3));
     std::unique_ptr<RunJournal> journal =
-        OpenJournalForRun(host_, settings.packagePath, settings.packageType);
+        OpenJournalForRun(host_, settings.packagePath, settings.packageType,
+                          FingerprintText(FingerprintOf(settings, offerIds)));
     if (!journal)
         return false;
     std::vector<std::size_t> withoutId;
@@ -501,16 +585,19 @@ bool PackageRun::start() {
     if (current_)
         lastEnded_ = current_->counts();
     std::vector<RunProduct> products;
-    std::vector<std::string> offerIds;
     products.reserve(list_.count());
-    for (const collect::ProductListRow& row : list_.rows()) {
+    for (const collect::ProductListRow& row : list_.rows())
         products.push_back({row.offerId, row.name});
-        offerIds.push_back(row.offerId);
-    }
     ResumedRows resumed = ResumeFromJournal(host_, *journal, offerIds, settings.packageType);
+    if (resumed.refused) {
+        journal->close(); // it stays for a run under the settings it was made with
+        return false;
+    }
     current_ = std::make_shared<RunState>(list_, host_, settings_, config_, std::move(products));
     current_->resumeFrom(std::move(journal), std::move(resumed));
     CreateFolder(settings.pictureFolder);
+    // Pictures a killed run was writing when it died leave temporary files: they go now.
+    app::RemoveLeftTemporaryFiles(text::GbkToUtf8(settings.pictureFolder));
     // None when keep-alive is off or no pool could be made: then a connection per request.
     const std::shared_ptr<net::ConnectionPool> connections =
         config_.keepAlive ? net::ConnectionPool::Create() : nullptr;

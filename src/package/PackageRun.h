@@ -65,6 +65,9 @@ public:
 
     // The start button. False when a check refused the run (its message was shown).
     bool start();
+    // The same with the keys and connection settings of this run, which the runs after it keep
+    // until they are given others.
+    bool start(RunConfig config);
     // The pause button: pauses when its caption reads "暂停", continues otherwise.
     void pauseOrContinue();
     // The stop button: the workers leave at once (their transfers are aborted) and nothing of
@@ -93,7 +96,7 @@ private:
     collect::ProductList& list_;
     RunHost& host_;
     const std::shared_ptr<RunSettings> settings_;
-    const RunConfig config_;
+    RunConfig config_;
     std::shared_ptr<RunState> current_;
     CompletionCounts lastEnded_;
     std::string pauseCaption_;

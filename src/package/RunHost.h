@@ -35,6 +35,9 @@ struct InterruptedRun {
     std::string packagePath; // GBK
     int finishedProducts = 0;
     int productTotal = 0; // products of the new run
+    // What changed since the interrupted run began (GBK names joined by "、"); empty: nothing.
+    // Its rows then must not be mixed with the new run's.
+    std::string changes;
 };
 
 // Where a run stands: shown while it goes (the status bar).
@@ -65,6 +68,9 @@ public:
     // true takes its finished products from the journal, false starts afresh. A host that
     // cannot ask starts afresh.
     virtual bool continueInterruptedRun(const InterruptedRun& /*run*/) { return false; }
+    // Asked instead when settings or products changed since the interrupted run began, so its
+    // rows cannot be taken: true starts afresh, false starts no run at all (the journal stays).
+    virtual bool startAfreshAfterChanges(const InterruptedRun& /*run*/) { return true; }
     // The run has ended: its package file was written (or could not be) and the completion
     // window is open. No worker of it posts anything any more; the host may release the run.
     virtual void runEnded() {}

@@ -1,16 +1,20 @@
 #include "package/RunJournal.h"
 
 #include "app/RecordFile.h"
+#include "package/RunFingerprint.h"
 #include "text/Gbk.h"
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <optional>
 
 namespace package {
 namespace {
 
 constexpr std::string_view kKind = "tallowmere package journal";
-constexpr std::string_view kVersion = "1";
+// Version 2 keeps the fingerprint of the run's settings and products in its header.
+constexpr std::string_view kVersion = "2";
 
 // A number field that fits an int.
 std::optional<int> ParseNumber(const std::string& field) {
@@ -21,33 +25,52 @@ std::optional<int> ParseNumber(const std::string& field) {
 }
 
 std::optional<JournalEntry> ParseEntry(const app::Record& record) {
-    if (record.size() != 4)
+    if (record.size() != 5)
         return std::nullopt;
     const auto number = ParseNumber(record[0]);
     const auto type = ParseNumber(record[2]);
     if (!number || !type)
         return std::nullopt;
-    return JournalEntry{*number, record[1], *type, record[3]};
+    JournalEntry entry{*number, record[1], *type, record[3], {}};
+    const std::string& pictures = record[4];
+    for (std::size_t start = 0; start < pictures.size();) {
+        const std::size_t end = std::min(pictures.find('\n', start), pictures.size());
+        entry.pictures.push_back(pictures.substr(start, end - start));
+        start = end + 1;
+    }
+    return entry;
+}
+
+// A package path however it is spelled ("./", "..", a doubled "/", a linked folder), so that
+// one package is always one package.
+std::string CanonicalForm(const std::string& packagePath) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(
+        std::filesystem::path(text::GbkToUtf8(packagePath)), error);
+    return error ? packagePath : canonical.string();
 }
 
 // What the file's records say: a journal of this package and type (its entries filled), or a
 // file to refuse.
 RunJournal::Refusal ReadJournal(const app::RecordScan& scan, const std::string& packagePath,
-                                int packageType, std::vector<JournalEntry>& entries) {
+                                int packageType, std::vector<JournalEntry>& entries,
+                                std::string& fingerprint) {
     using Refusal = RunJournal::Refusal;
     if (scan.ending == app::RecordScan::Ending::Damaged || scan.records.empty())
         return Refusal::Damaged;
     const app::Record& header = scan.records.front();
-    if (header.size() != 4 || header[0] != kKind || header[1] != kVersion ||
+    if (header.size() != 5 || header[0] != kKind || header[1] != kVersion ||
         !ParseNumber(header[3]))
         return Refusal::Damaged;
+    fingerprint = header[4];
     for (std::size_t i = 1; i < scan.records.size(); ++i) {
         auto entry = ParseEntry(scan.records[i]);
         if (!entry)
             return Refusal::Damaged;
         entries.push_back(std::move(*entry));
     }
-    if (header[2] != packagePath || *ParseNumber(header[3]) != packageType) {
+    if (CanonicalForm(header[2]) != CanonicalForm(packagePath) ||
+        *ParseNumber(header[3]) != packageType) {
         entries.clear();
         return Refusal::OtherPackage;
     }
@@ -60,14 +83,18 @@ std::string JournalPath(std::string_view packagePath) {
     return std::string(packagePath) + ".journal";
 }
 
-std::string JournalHeaderBytes(std::string_view packagePath, int packageType) {
+std::string JournalHeaderBytes(std::string_view packagePath, int packageType,
+                               std::string_view fingerprint) {
     return app::EncodeRecord({std::string(kKind), std::string(kVersion), std::string(packagePath),
-                              std::to_string(packageType)});
+                              std::to_string(packageType), std::string(fingerprint)});
 }
 
 std::string JournalEntryBytes(const JournalEntry& entry) {
+    std::string pictures;
+    for (const std::string& picture : entry.pictures)
+        pictures += (pictures.empty() ? "" : "\n") + picture;
     return app::EncodeRecord({std::to_string(entry.productNumber), entry.offerId,
-                              std::to_string(entry.packageType), entry.row});
+                              std::to_string(entry.packageType), entry.row, pictures});
 }
 
 std::vector<long> MatchJournalEntries(const std::vector<std::string>& offerIds,
@@ -99,11 +126,12 @@ std::vector<long> MatchJournalEntries(const std::vector<std::string>& offerIds,
     return matched;
 }
 
-void RunJournal::open(const std::string& packagePath, int packageType) {
+void RunJournal::open(const std::string& packagePath, int packageType,
+                      const std::string& fingerprint) {
     std::lock_guard lock(mutex_);
     packagePath_ = packagePath;
     path_ = JournalPath(packagePath);
-    header_ = JournalHeaderBytes(packagePath, packageType);
+    header_ = JournalHeaderBytes(packagePath, packageType, fingerprint);
     const std::string native = text::GbkToUtf8(path_);
 
     auto take = [&] {
@@ -133,7 +161,16 @@ void RunJournal::open(const std::string& packagePath, int packageType) {
         return;
     }
     const app::RecordScan scan = app::ScanRecords(*bytes);
-    refusal_ = ReadJournal(scan, packagePath, packageType, entries_);
+    // Killed while writing its header, in the first moments of a run: a journal with nothing
+    // in it yet, begun anew, not a damaged one.
+    if (scan.records.empty() && scan.ending == app::RecordScan::Ending::TornTail) {
+        restartFile();
+        return;
+    }
+    std::string recorded;
+    refusal_ = ReadJournal(scan, packagePath, packageType, entries_, recorded);
+    if (refusal_ == Refusal::None)
+        changes_ = ChangedParts(ParseFingerprint(recorded), ParseFingerprint(fingerprint));
     if (refusal_ != Refusal::None) {
         // Renamed while still locked, so nobody else reads it as a journal in between.
         const std::string aside =
@@ -167,6 +204,7 @@ void RunJournal::startAfresh() {
 
 void RunJournal::restartFile() {
     entries_.clear();
+    changes_.clear();
     if (file_.truncate(0) && file_.append(header_)) {
         wholeLength_ = header_.size();
         state_ = State::Open;

@@ -1,6 +1,7 @@
 #pragma once
 // The journal of a package run, beside the package file ("<package>.journal", for the user
-// alone): a header that names the package path and type, then one record per product whose
+// alone): a header that names the package path and type and holds the fingerprint of the
+// run's settings and products, then one record per product whose
 // row the run has made, appended and flushed as the product finishes. A run cut short by a
 // crash, a kill or a power cut leaves whole records (and at most one torn record at the end,
 // which is ignored), so the next run of the same package can take those rows instead of
@@ -25,13 +26,18 @@ struct JournalEntry {
     std::string offerId;
     int packageType = 5;
     std::string row; // the package row, quote placeholders included
+    // The main picture files the row names (GBK paths): the row counts as done only while they
+    // are all on the disk.
+    std::vector<std::string> pictures{};
 };
 
 // The package path followed by ".journal" (GBK, like the package path).
 std::string JournalPath(std::string_view packagePath);
 
-// The header that opens a journal, and the record of one entry.
-std::string JournalHeaderBytes(std::string_view packagePath, int packageType);
+// The header that opens a journal (with the fingerprint of its run's settings and products),
+// and the record of one entry.
+std::string JournalHeaderBytes(std::string_view packagePath, int packageType,
+                               std::string_view fingerprint);
 std::string JournalEntryBytes(const JournalEntry& entry);
 
 // Which products the entries stand for, given the offer ids of the products of the new run in
@@ -64,10 +70,11 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // Opens the journal of the package at `packagePath` (GBK) for a run of `packageType`,
-    // taking its lock. A journal of an interrupted run of the same package and type yields its
-    // entries (a torn last record is dropped); a refused file is renamed aside first.
-    void open(const std::string& packagePath, int packageType);
+    // Opens the journal of the package at `packagePath` (GBK) for a run of `packageType` whose
+    // settings and products have `fingerprint` (FingerprintText), taking its lock. A journal of
+    // an interrupted run of the same package and type yields its entries (a torn last record is
+    // dropped) and what changed since its run began; a refused file is renamed aside first.
+    void open(const std::string& packagePath, int packageType, const std::string& fingerprint);
 
     State state() const { return state_; }
     Refusal refusal() const { return refusal_; }
@@ -77,6 +84,9 @@ public:
     const std::string& path() const { return path_; }
     const std::string& packagePath() const { return packagePath_; }
     const std::vector<JournalEntry>& entries() const { return entries_; }
+    // The parts of the fingerprint that changed since the interrupted run began (GBK names
+    // joined by "、"); empty when nothing did or there is no interrupted run.
+    const std::string& changes() const { return changes_; }
     // A write of the journal failed (a full disk): it takes no entries from then on.
     bool writeFailed() const;
 
@@ -101,6 +111,7 @@ private:
     std::string setAsidePath_;
     std::string header_;
     std::vector<JournalEntry> entries_;
+    std::string changes_;
     platform::LockedFile file_;
     std::size_t wholeLength_ = 0; // bytes of whole records in the file
     bool writeFailed_ = false;

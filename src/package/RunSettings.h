@@ -23,6 +23,7 @@ struct RunSettingsValues {
     std::string hyperlinkReplacement;
     rules::ListingRules rules;  // the price and title rules, read when a product is mapped
     rules::ShopReady shopReady; // pictures and words made ready for the shop
+    std::string productSource = "offer.get"; // SERVER product_api: where products come from
 };
 
 // The values as the settings page and the options file give them.

@@ -2,12 +2,14 @@
 // What one package worker owns for a whole run, and what it asks of the run that hosts it.
 
 #include "net/Cancellation.h"
+#include "package/FailureCause.h"
 #include "rules/ShopReady.h"
 #include "xml/XmlDocument.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ struct WorkerContext {
     // How many of a product's pictures are fetched at a time (with connections only).
     int picturesAtOnce = 1;
     xml::XmlDocument document;
+    // Why the current product cannot produce a row; none while it still may.
+    std::optional<ProductFailure> failure;
     // The operation that fetches products; with a JSON one, its product lands in productInfo
     // (none when no product came) instead of the document.
     ProductApi productApi{};

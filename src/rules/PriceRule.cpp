@@ -1,5 +1,7 @@
 #include "rules/PriceRule.h"
 
+#include <cstdlib>
+
 #include "text/TextOps.h"
 
 #include <utility>
@@ -159,6 +161,8 @@ bool PriceRule::leavesPricesAlone() const {
 
 std::string PriceRule::apply(std::string_view price) const {
     const std::optional<Decimal> value = ParseDecimal(price);
+    if (!value && onUnreadable && !price.empty() && !leavesPricesAlone())
+        onUnreadable(price);
     if (!value || value->digits.empty() || leavesPricesAlone())
         return std::string(price);
     const Decimal f = *ParseDecimal(factor);
@@ -177,16 +181,21 @@ std::string PriceRule::apply(std::string_view price) const {
     return std::string(price);
 }
 
+bool SettingAbove(std::string_view text, double bound) {
+    const std::optional<Decimal> value = ReadSetting(text);
+    return value && std::strtod(Format(*value).c_str(), nullptr) > bound;
+}
+
 std::optional<std::string> ReadFactor(std::string_view text) {
     const std::optional<Decimal> value = ReadSetting(text);
-    if (!value || value->digits.empty())
+    if (!value || value->digits.empty() || SettingAbove(text, kMaxPriceFactor))
         return std::nullopt;
     return Format(*value);
 }
 
 std::optional<std::string> ReadAmount(std::string_view text) {
     const std::optional<Decimal> value = ReadSetting(text);
-    if (!value)
+    if (!value || SettingAbove(text, kMaxPriceAmount))
         return std::nullopt;
     return Format(*value);
 }

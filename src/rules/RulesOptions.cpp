@@ -174,6 +174,10 @@ RulesCheck CheckRules(const RulesForm& form) {
         return text::TrimWhiteSpace(text).empty() ? std::string(fallback) : text;
     };
     ListingRules rules;
+    if (SettingAbove(form.priceFactor, kMaxPriceFactor))
+        return {std::nullopt, "加价倍数不能超过100倍！"_gbk};
+    if (SettingAbove(form.priceAdd, kMaxPriceAmount))
+        return {std::nullopt, "加价金额不能超过100000元！"_gbk};
     const auto factor = ReadFactor(orDefault(form.priceFactor, "1"));
     if (!factor)
         return {std::nullopt, "加价倍数须是大于0的数字，例如 1.5！"_gbk};

@@ -1,10 +1,12 @@
 #include "settings/IniFile.h"
 
+#include "app/FileLock.h"
 #include "app/FileWrite.h"
 
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -168,6 +170,9 @@ bool IniFile::Write(const std::string& path, std::string_view section, std::stri
 
 bool IniFile::WriteKeys(const std::string& path, std::string_view section,
                         const std::vector<std::pair<std::string, std::string>>& keys) {
+    // Read, changed and written under the file's lock: a window and a command line that write
+    // at the same moment take turns, and neither loses the other's keys.
+    const app::FileLock lock(path + ".lock", std::chrono::seconds(5));
     std::string text;
     {
         std::ifstream file(path, std::ios::binary);

@@ -229,7 +229,10 @@ void Marketplace::handlePicture(const httplib::Request& request, httplib::Respon
         response.set_content("<html><body>Not a picture</body></html>", "text/html");
         return;
     }
-    response.set_content(PictureBytes(name), "application/octet-stream");
+    std::string bytes = PictureBytes(name);
+    if (bytes.size() < options_.pictureBytes)
+        bytes.resize(options_.pictureBytes, '\0');
+    response.set_content(bytes, "application/octet-stream");
 }
 
 } // namespace simulator

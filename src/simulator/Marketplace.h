@@ -30,6 +30,7 @@ struct MarketplaceOptions {
         {"7100231", "c7e5a1f09b3d"}, {"7100232", "9f3a6e2d1c0b"}, {"7100233", "a1b2c3d4e5f6"}};
     int rotationOffset = 3;
     int latencyMs = 0;                 // added to every gateway answer and picture
+    std::size_t pictureBytes = 0;      // pictures padded to this size; 0: as small as they are
     std::string secureHost;            // "127.0.0.1:PORT" of https main pictures; empty: all http
     std::set<std::string> failingKeys; // app keys whose every request gets an error answer
     std::set<std::string> aclDeclinedKeys;  // keys whose app may not call offer.get

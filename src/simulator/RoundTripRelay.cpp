@@ -1,5 +1,6 @@
 #include "simulator/RoundTripRelay.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <deque>
@@ -82,15 +83,44 @@ struct RoundTripRelay::Link {
 
 namespace {
 
-// Reads what `from` has and queues it; false when the connection broke.
-bool ReadInto(int from, Way& way, Clock::time_point due) {
+// The line all answers share: a piece may go once the line has carried the pieces before it.
+struct Line {
+    long long bitsPerSecond = 0; // 0: no limit
+    Clock::time_point freeAt{};
+
+    // When `bytes` read at `now` have crossed the line, before the half round trip.
+    Clock::time_point carried(Clock::time_point now, std::size_t bytes) {
+        if (bitsPerSecond <= 0)
+            return now;
+        const auto transmit = std::chrono::nanoseconds(static_cast<long long>(bytes) * 8 *
+                                                       1000000000LL / bitsPerSecond);
+        freeAt = std::max(freeAt, now) + transmit;
+        return freeAt;
+    }
+};
+
+// The size of the pieces a limited line carries, so that connections take turns on it.
+constexpr std::size_t kLinePiece = 1460;
+
+// Reads what `from` has and queues it, each piece due a half round trip after the line carried
+// it (with no line: at `now`); false when the connection broke.
+bool ReadInto(int from, Way& way, Clock::time_point now, Clock::duration halfTrip,
+              Line* line = nullptr) {
     char buffer[65536];
     for (;;) {
         const ssize_t n = recv(from, buffer, sizeof buffer, 0);
         if (n > 0) {
-            way.pieces.push_back({due, std::string(buffer, static_cast<std::size_t>(n)), false});
+            const std::size_t size = static_cast<std::size_t>(n);
+            const std::size_t step = line != nullptr && line->bitsPerSecond > 0 ? kLinePiece : size;
+            for (std::size_t at = 0; at < size; at += step) {
+                const std::size_t length = std::min(step, size - at);
+                const Clock::time_point due =
+                    (line != nullptr ? line->carried(now, length) : now) + halfTrip;
+                way.pieces.push_back({due, std::string(buffer + at, length), false});
+            }
             continue;
         }
+        const Clock::time_point due = now + halfTrip;
         if (n == 0) {
             way.pieces.push_back({due, {}, true});
             way.readEnded = true;
@@ -171,6 +201,7 @@ void RoundTripRelay::run() {
     const Clock::duration roundTrip = options_.roundTrip;
     const Clock::duration halfTrip = roundTrip / 2;
     std::list<Link> links;
+    Line down{options_.downBitsPerSecond, {}};
 
     for (;;) {
         Clock::time_point now = Clock::now();
@@ -238,12 +269,12 @@ void RoundTripRelay::run() {
             const short clientEvents = fds[2 + 2 * i].revents;
             const short serverEvents = fds[3 + 2 * i].revents;
             // The first bytes of a connection wait for its handshake's round trip.
-            const Clock::time_point upDue = std::max(now, link.opened + roundTrip) + halfTrip;
+            const Clock::time_point upFrom = std::max(now, link.opened + roundTrip);
             if ((clientEvents & (POLLIN | POLLHUP | POLLERR)) && !link.up.readEnded &&
-                !ReadInto(link.client, link.up, upDue))
+                !ReadInto(link.client, link.up, upFrom, halfTrip))
                 link.failed = true;
             if (link.server >= 0 && (serverEvents & (POLLIN | POLLHUP | POLLERR)) &&
-                !link.down.readEnded && !ReadInto(link.server, link.down, now + halfTrip))
+                !link.down.readEnded && !ReadInto(link.server, link.down, now, halfTrip, &down))
                 link.failed = true;
             if (link.failed)
                 continue;

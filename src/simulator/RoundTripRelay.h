@@ -4,7 +4,8 @@
 // (the handshake), and every piece of data takes half a round trip each way, so a request on a
 // new connection costs two round trips and one on a kept connection costs one; a TLS handshake
 // costs its own round trips on top, since the relay carries the encrypted bytes as they are.
-// The relay counts the connections it accepted and the most open at once.
+// With a speed set, the answers of every connection share one line of that speed. The relay
+// counts the connections it accepted and the most open at once.
 //
 // One thread carries every connection, with timers instead of sleeps.
 
@@ -18,6 +19,9 @@ struct RelayOptions {
     std::chrono::milliseconds roundTrip{0};
     int serverPort = 0; // the server on 127.0.0.1 that the relay stands in front of
     int port = 0;       // where the relay listens; 0: a port the system picks
+    // The line's speed towards the clients, shared by every connection as one line is:
+    // bytes leave one after the other at this rate. 0: as fast as loopback.
+    long long downBitsPerSecond = 0;
 };
 
 class RoundTripRelay {

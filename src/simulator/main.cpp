@@ -5,7 +5,8 @@
 //                        [--failing-offer ID]... [--hanging-offer ID]... [--app KEY:SECRET]...
 //                        [--acl-declined-key KEY]... [--unknown-key KEY]...
 //                        [--bad-signature-key KEY]...
-//                        [--rtt-ms N] [--tls --cert FILE --key FILE] [--request-log FILE]
+//                        [--rtt-ms N] [--rate-kbit N] [--picture-bytes N]
+//                        [--tls --cert FILE --key FILE] [--request-log FILE]
 //                        [--declined KEY:OPERATION]... [--tokens-optional] [--no-pushed-list]
 //                        [--token-seconds N] [--refresh-token-seconds N] [--no-refresh-token]
 //                        [--member LOGIN:PASSWORD]
@@ -15,7 +16,9 @@
 // gateway refuses offer.get to the app of an --acl-declined-key, does not know an --unknown-key
 // and refuses every signature of a --bad-signature-key.
 // --rtt-ms puts a relay in front of everything it serves that costs round trips like a line to
-// the internet (see RoundTripRelay.h). --tls also serves https:// on a second address, printed
+// the internet (see RoundTripRelay.h); --rate-kbit gives that line a speed towards the program
+// (kilobits per second, shared by every connection); --picture-bytes pads every picture to that
+// size. --tls also serves https:// on a second address, printed
 // on the second line, with the given certificate and key (PEM), and the answers name their main
 // pictures by https:// there. --request-log appends every request it answers to FILE as a
 // whole address, one a line. --drift changes the catalogue as the seed says (see Drift.h) and
@@ -56,7 +59,8 @@ struct Arguments {
     simulator::ProductInfoOptions productInfo;
     simulator::MemberAuthorisationOptions authorisation;
     int port = 0;
-    int rttMs = -1; // none: no relay
+    int rttMs = -1;   // none: no relay
+    int rateKbit = 0; // the relay's line speed; 0: none
     bool tls = false;
     std::string certificate;
     std::string key;
@@ -70,7 +74,8 @@ int Usage() {
                "                            [--failing-offer ID]... [--hanging-offer ID]...\n"
                "                            [--app KEY:SECRET]... [--acl-declined-key KEY]...\n"
                "                            [--unknown-key KEY]... [--bad-signature-key KEY]...\n"
-               "                            [--rtt-ms N] [--tls --cert FILE --key FILE]\n"
+               "                            [--rtt-ms N] [--rate-kbit N] [--picture-bytes N]\n"
+               "                            [--tls --cert FILE --key FILE]\n"
                "                            [--request-log FILE] [--declined KEY:OPERATION]...\n"
                "                            [--tokens-optional] [--no-pushed-list]\n"
                "                            [--token-seconds N] [--refresh-token-seconds N]\n"
@@ -133,6 +138,11 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
             arguments.authorisation.password = value.substr(value.find(':') + 1);
         } else if (flag == "--rtt-ms")
             arguments.rttMs = std::max(0, std::atoi(value.c_str()));
+        else if (flag == "--rate-kbit")
+            arguments.rateKbit = std::max(0, std::atoi(value.c_str()));
+        else if (flag == "--picture-bytes")
+            arguments.marketplace.pictureBytes =
+                static_cast<std::size_t>(std::max(0, std::atoi(value.c_str())));
         else if (flag == "--cert")
             arguments.certificate = value;
         else if (flag == "--key")
@@ -228,9 +238,11 @@ std::thread StopOnSignal(simulator::Marketplace& marketplace, httplib::Server& s
 
 // A relay with the given round trip in front of the server on `serverPort`, listening on
 // `port` (0: any); null when it cannot bind.
-std::unique_ptr<simulator::RoundTripRelay> StartRelay(int rttMs, int serverPort, int port) {
+std::unique_ptr<simulator::RoundTripRelay> StartRelay(int rttMs, int rateKbit, int serverPort,
+                                                      int port) {
     simulator::RelayOptions options;
     options.roundTrip = std::chrono::milliseconds(rttMs);
+    options.downBitsPerSecond = static_cast<long long>(rateKbit) * 1000;
     options.serverPort = serverPort;
     options.port = port;
     auto relay = std::make_unique<simulator::RoundTripRelay>(options);
@@ -290,9 +302,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<simulator::RoundTripRelay> relay;
     std::unique_ptr<simulator::RoundTripRelay> tlsRelay;
     if (relayed) {
-        relay = StartRelay(arguments.rttMs, port, arguments.port);
+        relay = StartRelay(arguments.rttMs, arguments.rateKbit, port, arguments.port);
         if (tlsServer)
-            tlsRelay = StartRelay(arguments.rttMs, tlsPort, 0);
+            tlsRelay = StartRelay(arguments.rttMs, arguments.rateKbit, tlsPort, 0);
         if (!relay || (tlsServer && !tlsRelay)) {
             std::fputs("cannot bind a loopback port\n", stderr);
             return 1;

@@ -92,9 +92,17 @@ protected:
 };
 
 TEST_F(CollectCliTest, ShopIsCrawledPageByPageIntoTheListFile) {
-    const auto result = collect("shop", url("/"));
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(Messages(result.out), testing_support::CrawlLogLines("45", 3, {20, 40, 45}));
+    // As typed, and as browsers show shop addresses today: https://, without the final "/".
+    const std::string port = std::to_string(market_.port());
+    for (const std::string& address :
+         {url("/"), "https://127.0.0.1:" + port, "http://127.0.0.1:" + port}) {
+        std::filesystem::remove(list_);
+        const auto result = collect("shop", address);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(Messages(result.out), testing_support::CrawlLogLines("45", 3, {20, 40, 45}))
+            << address;
+        EXPECT_EQ(ListLines(list_).size(), 45u) << address;
+    }
     const std::vector<std::string> lines = ListLines(list_);
     ASSERT_EQ(lines.size(), 45u);
     EXPECT_EQ(lines[0], ListLine("52000001", text::GbkToUtf8(simulator::ProductPrice("52000001")),
@@ -206,8 +214,11 @@ TEST_F(CollectCliTest, SingleProductsAreAddedToTheExistingList) {
         EXPECT_EQ(result.out, "") << "nothing is logged on success";
     }
     const auto failed = collect("single", url("/offer/none.html"));
-    EXPECT_EQ(Messages(failed.out),
-              std::vector<std::string>{"  地址输入不正确，未识别到宝贝！\r\n"});
+    EXPECT_EQ(
+        Messages(failed.out),
+        (std::vector<std::string>{
+            "  地址输入不正确，未识别到宝贝！\r\n",
+            "  可识别的宝贝地址：http://detail.1688.com/offer/数字.html（https:// 也可以）\r\n"}));
     const std::string added = ListLine("61010003", "", url("/offer/61010003.html")) + "\r\n" +
                               ListLine("61010004", "", url("/offer/61010004.html")) + "\r\n" +
                               ListLine("61010005", "", url("/offer/61010005.html")) + "\r\n";
@@ -256,6 +267,14 @@ TEST_F(CollectCliTest, CrawledRowsFollowTheNotesOfTheFile) {
 }
 
 TEST_F(CollectCliTest, AddressesThatAreNotRecognised) {
+    // A refused address is followed by the forms that are understood.
+    const std::string kWrongShop = "  店铺地址输入不正确，未识别到宝贝！\r\n";
+    const std::string kShopForms = "  可识别的店铺地址：http://店铺名.1688.com/ 或 "
+                                   "https://店铺名.1688.com（末尾的“/”可有可无）\r\n";
+    const std::string kWrongCategory = "  分类地址输入不正确，未识别到宝贝！\r\n";
+    const std::string kCategoryForms =
+        "  可识别的分类地址：店铺中含 scid=、catId=、category-、offerlist_ 或 keywords= "
+        "的列表页地址（http:// 或 https://）\r\n";
     const std::string port = std::to_string(market_.port());
     struct Case {
         std::string mode;
@@ -265,13 +284,10 @@ TEST_F(CollectCliTest, AddressesThatAreNotRecognised) {
     const std::vector<Case> cases = {
         {"shop", "   ", {}},
         {"list", "　 ", {}},
-        {"shop", "https://127.0.0.1:" + port + "/", {"  店铺地址输入不正确，未识别到宝贝！\r\n"}},
-        {"shop", "http://127.0.0.1:" + port, {"  店铺地址输入不正确，未识别到宝贝！\r\n"}},
-        {"shop",
-         "http://detail.1688.com/offer/1.html",
-         {"  店铺地址输入不正确，未识别到宝贝！\r\n"}},
-        {"list", url("/search.htm?&catId=102"), {"  分类地址输入不正确，未识别到宝贝！\r\n"}},
-        {"list", url("/search.htm?a=1&scid=101"), {"  分类地址输入不正确，未识别到宝贝！\r\n"}},
+        {"shop", "127.0.0.1:" + port + "/", {kWrongShop, kShopForms}},
+        {"shop", "http://detail.1688.com/offer/1.html", {kWrongShop, kShopForms}},
+        {"list", url("/search.htm?&catId=102"), {kWrongCategory, kCategoryForms}},
+        {"list", url("/search.htm?a=1&scid=101"), {kWrongCategory, kCategoryForms}},
         // A kind 3 address the server refuses (two "?"): the first page comes back empty.
         {"list",
          url("/page/offerlist_101.htm?a=1?b"),

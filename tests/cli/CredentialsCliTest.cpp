@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 using testing_support::ProcessResult;
 using testing_support::ReadFileBytes;
@@ -205,4 +207,40 @@ TEST_F(CredentialsCliTest, APackageRunSignsWithTheTypedKeyAndTheSecretStaysInThe
     }
     EXPECT_GT(files, 3); // the options file, the list, the package and its pictures
     EXPECT_NE(ReadFileBytes(document()).find(kSecret), std::string::npos);
+}
+
+// A secret on the command line stays in the shell's history: the command warns and points to
+// "--secret -"; read from standard input, no warning.
+TEST_F(CredentialsCliTest, ASecretOnTheCommandLineIsWarnedAbout) {
+    ProcessResult result = run({"add", "--key", "8800001", "--secret", kSecret});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("请改用 --secret -"), std::string::npos) << result.err;
+    result = run({"add", "--key", "8800002", "--secret", "-"}, kDeclinedSecret + "\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("请改用 --secret -"), std::string::npos) << result.err;
+}
+
+// Commands that add keys at the same moment take turns: every key is kept.
+TEST_F(CredentialsCliTest, KeysAddedAtTheSameMomentAreAllKept) {
+    constexpr int kAdds = 4;
+    std::vector<std::thread> adds;
+    std::vector<int> exitCodes(kAdds, -1);
+    for (int i = 0; i < kAdds; ++i)
+        adds.emplace_back([&, i] {
+            testing_support::ProcessOptions options;
+            options.input = "secret-" + std::to_string(i) + "\n";
+            exitCodes[static_cast<std::size_t>(i)] =
+                RunProcess(TALLOWMERE_CLI,
+                           {"credentials", "add", "--key", "880010" + std::to_string(i), "--secret",
+                            "-", "--options", ini_},
+                           options)
+                    .exitCode;
+        });
+    for (std::thread& add : adds)
+        add.join();
+    for (int code : exitCodes)
+        EXPECT_EQ(code, 0);
+    const std::string listed = run({"list"}).out;
+    for (int i = 0; i < kAdds; ++i)
+        EXPECT_NE(listed.find("880010" + std::to_string(i) + "\t"), std::string::npos) << listed;
 }

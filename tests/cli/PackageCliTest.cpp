@@ -340,8 +340,22 @@ TEST_F(PackageCliTest, FailuresGiveTheirExitCodes) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("请检查文件名是否正确！"), std::string::npos);
 
-    // A package path in a folder that does not exist: the products stay for another run.
+    // A package path in a folder that does not exist is refused at once, before any request:
+    // nothing is fetched that could not be written.
+    const std::size_t requestsBefore = marketplace_->gatewayRequests().size();
     result = run(packageDir_ + "/missing/goods.csv");
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_NE(result.err.find("保存数据包的文件夹不存在：" + packageDir_ +
+                              "/missing/，请先建立该文件夹或重新选择保存路径！"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(marketplace_->gatewayRequests().size(), requestsBefore);
+
+    // A folder where the package file should go: everything is fetched, the write fails and
+    // the products stay for another run.
+    std::filesystem::create_directories(packageDir_ + "/taken.csv");
+    result = run(packageDir_ + "/taken.csv");
     EXPECT_EQ(result.exitCode, 4) << result.err;
     EXPECT_NE(result.out.find(" 文件写失败！"), std::string::npos);
     EXPECT_EQ(collect::ParseListFile(ReadFileBytes(remaining_)).size(), 4u);

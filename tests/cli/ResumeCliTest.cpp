@@ -228,7 +228,7 @@ TEST_F(ResumeCliTest, AJournalOfAnotherTypeOrWithoutResumeStartsAfresh) {
     writeList({});
     const std::string package = dir_.file("goods.csv");
     const std::string gbkPackage = text::Utf8ToGbk(package);
-    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 4) +
+    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 4, "") +
                                              package::JournalEntryBytes({1, Id(1), 4, "row\r\n"}));
     auto result = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -238,7 +238,7 @@ TEST_F(ResumeCliTest, AJournalOfAnotherTypeOrWithoutResumeStartsAfresh) {
     EXPECT_TRUE(std::filesystem::exists(package + ".journal.other"));
     EXPECT_FALSE(std::filesystem::exists(package + ".journal"));
 
-    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 5) +
+    WriteFileBytes(package + ".journal", package::JournalHeaderBytes(gbkPackage, 5, "") +
                                              package::JournalEntryBytes({1, Id(1), 5, "row\r\n"}));
     const std::size_t requestsBefore = marketplace_->gatewayRequests().size();
     result = RunProcess(TALLOWMERE_CLI, packageArgs(package, false), 30);
@@ -248,35 +248,100 @@ TEST_F(ResumeCliTest, AJournalOfAnotherTypeOrWithoutResumeStartsAfresh) {
     EXPECT_FALSE(Contains(ReadFileBytes(package), "row\r\n"));
 }
 
-// A full disk while journaling, as a file size limit gives it: the run says so and goes on;
-// its package does not fit either, and the journal's whole records serve the next run.
+// A full disk, as a file size limit gives it: pictures that cannot be written fail their
+// products, each with its line, and the next run with room makes them all.
 TEST_F(ResumeCliTest, AFullDiskWhileJournalingIsLoggedAndTheRunGoesOn) {
     start({});
     writeList({});
     const std::string package = dir_.file("goods.csv");
-    // The limit holds the journal's header and a few of its rows; the log goes through a pipe,
-    // which no file size limit stops.
+    // The limit holds the journal's header and the package's, but none of the pictures: a
+    // picture that cannot be written fails its product with a line, no row names a missing
+    // file, and nothing is called a success. The log goes through a pipe, which no file size
+    // limit stops.
     const auto limited = RunProcess(
         "/bin/bash",
         {"-c", "set -o pipefail; trap '' XFSZ; { ulimit -f 4; exec \"$0\" \"$@\"; } | cat",
          TALLOWMERE_CLI, "package", "--list", list_, "--out", package, "--options", ini_},
         30);
-    EXPECT_EQ(limited.exitCode, 4) << limited.err;
-    EXPECT_TRUE(Contains(limited.out, "断点记录写入失败（磁盘空间不足？）")) << limited.out;
-    // Every product was still fetched.
-    for (int n = 1; n <= kGoodProducts; ++n)
-        EXPECT_TRUE(Contains(limited.out, "第：" + std::to_string(n) + "/10 个宝贝 下载完成！"));
-    const app::RecordScan scan = app::ScanRecords(ReadFileBytes(package + ".journal"));
-    EXPECT_EQ(scan.ending, app::RecordScan::Ending::Whole);
-    const std::size_t kept = scan.records.size() - 1;
-    EXPECT_LT(kept, static_cast<std::size_t>(kGoodProducts));
+    EXPECT_EQ(limited.exitCode, 0) << limited.err;
+    for (int n = 1; n <= kGoodProducts; ++n) {
+        const std::string product = "第：" + std::to_string(n) + "/10 个宝贝";
+        EXPECT_TRUE(Contains(limited.out, product + " 失败：图片写入失败（")) << n;
+        EXPECT_FALSE(Contains(limited.out, product + " 下载完成！\r\n")) << n;
+    }
+    EXPECT_TRUE(Contains(limited.out, "  失败原因：图片写入失败 10 个宝贝。")) << limited.out;
+    EXPECT_TRUE(Contains(limited.out, "成功下载： 0 下载失败： 10"));
 
+    // With room on the disk again, every product is made.
     const auto resumed = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
-    if (kept > 0) {
-        EXPECT_TRUE(Contains(resumed.out, "从断点记录继续：已完成 " + std::to_string(kept)));
-    }
     EXPECT_TRUE(Contains(resumed.out, "成功下载： 10 下载失败： 0"));
 }
 
 } // namespace
+
+// A run interrupted, then resumed after the price rule changed: --resume refuses with exit 2
+// and names what changed, the journal stays; without --resume the run starts afresh and every
+// row is made under the new rule.
+TEST_F(ResumeCliTest, AResumeAfterASettingChangedRefusesAndNamesTheChange) {
+    simulator::MarketplaceOptions options;
+    options.hangingOffers = {kHangingId};
+    start(options);
+    writeList({kHangingId});
+    const std::string package = dir_.file("goods.csv");
+    testing_support::ProcessOptions interrupted;
+    interrupted.timeoutSeconds = 30;
+    interrupted.signal = SIGTERM;
+    interrupted.interruptWhen = [&](const std::string&) {
+        return JournalIds(package).size() >= static_cast<std::size_t>(kGoodProducts);
+    };
+    ASSERT_EQ(RunProcess(TALLOWMERE_CLI, packageArgs(package, false), interrupted).exitCode, 130);
+    marketplace_->releaseHangingAnswers();
+
+    WriteFileBytes(ini_, ReadFileBytes(ini_) + "[RULES]\r\nprice_factor=1.5\r\n");
+    const std::size_t requestsBefore = marketplace_->gatewayRequests().size();
+    const auto refused = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "此后这些设置改变了：价格规则。")) << refused.err;
+    EXPECT_EQ(marketplace_->gatewayRequests().size(), requestsBefore);
+    EXPECT_TRUE(std::filesystem::exists(package + ".journal"));
+    EXPECT_FALSE(std::filesystem::exists(package));
+
+    const auto afresh = RunProcess(TALLOWMERE_CLI, packageArgs(package, false), 30);
+    EXPECT_EQ(afresh.exitCode, 0) << afresh.err;
+    EXPECT_FALSE(Contains(afresh.out, "从断点记录继续")) << afresh.out;
+    EXPECT_EQ(requestedSince(requestsBefore).size(), static_cast<std::size_t>(kGoodProducts + 1));
+}
+
+// A journalled row counts as done only while its main pictures are on the disk: a picture
+// removed between the runs (a full disk cleaned up, a folder tidied) has its product fetched
+// again instead of a row that names a missing file.
+TEST_F(ResumeCliTest, ARowWhosePicturesAreGoneIsFetchedAgain) {
+    simulator::MarketplaceOptions options;
+    options.hangingOffers = {kHangingId};
+    start(options);
+    writeList({kHangingId});
+    const std::string package = dir_.file("goods.csv");
+    testing_support::ProcessOptions interrupted;
+    interrupted.timeoutSeconds = 30;
+    interrupted.signal = SIGTERM;
+    interrupted.interruptWhen = [&](const std::string&) {
+        return JournalIds(package).size() >= static_cast<std::size_t>(kGoodProducts);
+    };
+    ASSERT_EQ(RunProcess(TALLOWMERE_CLI, packageArgs(package, false), interrupted).exitCode, 130);
+    marketplace_->releaseHangingAnswers();
+
+    const app::RecordScan scan = app::ScanRecords(ReadFileBytes(package + ".journal"));
+    ASSERT_GE(scan.records.size(), 2u);
+    const app::Record& first = scan.records[1];
+    ASSERT_EQ(first.size(), 5u);
+    const std::string picture = text::GbkToUtf8(first[4].substr(0, first[4].find('\n')));
+    ASSERT_TRUE(std::filesystem::remove(picture)) << picture;
+
+    const std::size_t requestsBefore = marketplace_->gatewayRequests().size();
+    const auto resumed = RunProcess(TALLOWMERE_CLI, packageArgs(package, true), 30);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_TRUE(Contains(resumed.out, "断点记录中有 1 个宝贝的主图已不在磁盘上，这些宝贝重新下载"))
+        << resumed.out;
+    EXPECT_EQ(requestedSince(requestsBefore), (std::set<std::string>{first[1], kHangingId}));
+}

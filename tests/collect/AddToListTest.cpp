@@ -16,7 +16,17 @@ using testing::RecordingCount;
 using testing::RecordingLog;
 
 const char* const kWrongAddress = "  地址输入不正确，未识别到宝贝！\r\n";
+// No page came: the network is named, not the address.
+const char* const kUnreachable =
+    "  无法打开该地址：网络不通、超时或服务器没有答复，请检查网络后再试！\r\n";
 const char* const kWrongShop = "  店铺地址输入不正确，未识别到宝贝！\r\n";
+const char* const kShopForms = "  可识别的店铺地址：http://店铺名.1688.com/ 或 "
+                               "https://店铺名.1688.com（末尾的“/”可有可无）\r\n";
+const char* const kCategoryForms =
+    "  可识别的分类地址：店铺中含 scid=、catId=、category-、offerlist_ 或 keywords= 的列表页地址"
+    "（http:// 或 https://）\r\n";
+const char* const kProductForms =
+    "  可识别的宝贝地址：http://detail.1688.com/offer/数字.html（https:// 也可以）\r\n";
 const char* const kWrongCategory = "  分类地址输入不正确，未识别到宝贝！\r\n";
 const char* const kEmptyFirstPage = "  店铺地址输入不正确，未识别到宝贝！1\r\n";
 const char* const kNoProducts = "  该分类未识别到宝贝！\r\n";
@@ -56,17 +66,23 @@ TEST_F(AddToListTest, SingleProductAddsTitleAddressAndIdentifier) {
         {"identifier of spaces", "<title>x</title>offer_id:\"　 \",", "", ""},
         {"no title", "offer_id:\"5504\",", "", ""},
         {"title of spaces", "<title>  </title>offer_id:\"5504\",", "", ""},
-        {"empty page", "", "", ""},
+        {"an empty page", "<html></html>", "", ""},
+        {"no answer (nothing came)", "", "", ""},
     };
     for (const Case& c : cases) {
         list.clear();
         log.lines.clear();
         const std::string address = " http://detail.1688.com/offer/1.html";
         pages.pages[address] = ProductPage(c.page);
+        if (c.page.empty())
+            pages.pages.erase(address);
         add(CollectionMode::Single, address);
         if (c.name.empty()) {
             EXPECT_EQ(list.count(), 0u) << c.what;
-            EXPECT_EQ(log.lines, std::vector<std::string>{kWrongAddress}) << c.what;
+            const std::vector<std::string> expected =
+                c.page.empty() ? std::vector<std::string>{kUnreachable}
+                               : std::vector<std::string>{kWrongAddress, kProductForms};
+            EXPECT_EQ(log.lines, expected) << c.what;
             continue;
         }
         ASSERT_EQ(list.count(), 1u) << c.what;
@@ -116,8 +132,11 @@ TEST_F(AddToListTest, ShopHostIsRecognisedOrRejected) {
         {"  http://shop1.1688.com/page/x.htm  ", "http://shop1.1688.com/page/offerlist.htm"},
         {"HTTP://shop1.1688.com/", "http://shop1.1688.com/page/offerlist.htm"},
         {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/page/offerlist.htm"},
-        {"http://shop1.1688.com", ""},
-        {"https://shop1.1688.com/", ""},
+        // Addresses as browsers show them today name the same shop.
+        {"http://shop1.1688.com", "http://shop1.1688.com/page/offerlist.htm"},
+        {"https://shop1.1688.com/", "http://shop1.1688.com/page/offerlist.htm"},
+        {"https://shop1.1688.com", "http://shop1.1688.com/page/offerlist.htm"},
+        {"HTTPS://shop1.1688.com?spm=1", "http://shop1.1688.com/page/offerlist.htm"},
         {"shop1.1688.com/", ""},
         {"http:///", ""},
         {"http://detail.1688.com/offer/1.html", ""},
@@ -129,8 +148,12 @@ TEST_F(AddToListTest, ShopHostIsRecognisedOrRejected) {
         pages.listingRequests.clear();
         log.lines.clear();
         add(CollectionMode::Shop, c.address);
-        // No page is served: a fetched shop comes back empty, with the same message.
-        EXPECT_EQ(log.lines, std::vector<std::string>{kWrongShop}) << c.address;
+        // No page is served: a fetched shop comes back empty, with the same message; a refused
+        // address also learns which forms are understood.
+        const std::vector<std::string> expected =
+            c.fetched.empty() ? std::vector<std::string>{kWrongShop, kShopForms}
+                              : std::vector<std::string>{kWrongShop};
+        EXPECT_EQ(log.lines, expected) << c.address;
         const std::vector<std::string> fetched =
             c.fetched.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fetched};
         EXPECT_EQ(pages.listingRequests, fetched) << c.address;
@@ -211,7 +234,8 @@ TEST_F(AddToListTest, CategoryAddressIsRecognisedInOrder) {
         add(CollectionMode::List, c.address);
         EXPECT_EQ(collector.crawl().key, c.key) << c.address;
         if (c.key.empty()) {
-            EXPECT_EQ(log.lines, std::vector<std::string>{kWrongCategory}) << c.address;
+            EXPECT_EQ(log.lines, (std::vector<std::string>{kWrongCategory, kCategoryForms}))
+                << c.address;
             EXPECT_TRUE(pages.listingRequests.empty()) << c.address;
             continue;
         }

@@ -26,9 +26,12 @@ public:
 
 class PageMap : public PageSource {
 public:
-    std::string productPage(const std::string& address, net::EventPump*,
-                            net::Cancellation*) override {
+    // A page in the map or from otherPages is an answer; any other address gets none.
+    std::optional<std::string> productPage(const std::string& address, net::EventPump*,
+                                           net::Cancellation*) override {
         productRequests.push_back(address);
+        if (pages.count(address) == 0 && !otherPages)
+            return std::nullopt;
         return lookup(address);
     }
     std::string listingPage(std::string& address, net::EventPump*, net::Cancellation*) override {

@@ -173,6 +173,29 @@ TEST_F(ConnectionPoolTest, NoHostSeesMoreThanEightConnections) {
     EXPECT_EQ(peer.connections(), net::ConnectionPool::kHostConnections);
 }
 
+// A download that waits for one of its host's connections is timed from when it gets one:
+// nine downloads that each take 1.2 seconds, over eight connections, all arrive within a
+// time-out of 2 seconds, though the ninth ends about 2.4 seconds after it was started.
+TEST_F(ConnectionPoolTest, ADownloadWaitingForAConnectionIsTimedFromWhenItGetsOne) {
+    RawPeer peer([](PeerConnection& connection) {
+        std::string request;
+        while (connection.readRequest(&request)) {
+            if (!connection.pause(1200ms))
+                return;
+            connection.send(KeptAnswer(TargetOf(request)));
+        }
+    });
+    auto pool = MakePool();
+    net::DownloadBatch batch(pool, 2, nullptr);
+    constexpr int kDownloads = net::ConnectionPool::kHostConnections + 1;
+    for (int i = 0; i < kDownloads; ++i)
+        batch.start(static_cast<std::size_t>(i), peer.url("/pic/" + std::to_string(i) + ".jpg"));
+    for (int i = 0; i < kDownloads; ++i) {
+        const net::DownloadBatch::Download download = batch.next();
+        EXPECT_EQ(download.bytes, "/pic/" + std::to_string(download.tag) + ".jpg");
+    }
+}
+
 TEST_F(ConnectionPoolTest, AnAbortEndsEveryDownloadInFlightAtOnce) {
     constexpr int kInFlight = 4;
     std::mutex mutex;

@@ -6,7 +6,12 @@
 #include "net/CookieStore.h"
 #include "net/Fetch.h"
 #include "net/TimedFetch.h"
+#include "net/TrustedCertificates.h"
 #include "support/LoopbackServer.h"
+#include "support/TempDir.h"
+#include "support/TestCertificate.h"
+
+#include <thread>
 
 using namespace net_testing;
 using net::FetchRequest;
@@ -290,13 +295,34 @@ TEST_F(RequestWireTest, RedirectsAreAlwaysFollowed) {
     EXPECT_EQ(HeadLines(requests[3]).at(0), "GET /end HTTP/1.1");
 }
 
-TEST_F(RequestWireTest, SecureAddressesAreNotSupported) {
+// Product pages as browsers show their addresses today: https://, on the port the address
+// names, trusted as the certificate settings say.
+TEST_F(RequestWireTest, SecureAddressesAreFetchedOverTls) {
+    testing_support::TempDir dir;
+    const testing_support::TestCertificate certificate =
+        testing_support::MakeTestCertificate(dir.path().string());
+    ASSERT_FALSE(certificate.certificatePath.empty());
+    httplib::SSLServer tls(certificate.certificatePath.c_str(), certificate.keyPath.c_str());
+    ASSERT_TRUE(tls.is_valid());
+    tls.Get("/offer/1.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("secure page", "text/html");
+    });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread listening([&] { tls.listen_after_bind(); });
     FetchRequest request;
-    request.url = "https://" + peer.hostPort() + "/x";
-    FetchResult result = net::TimedFetch(request, 5);
-    EXPECT_FALSE(result.completed);
-    EXPECT_EQ(result.body, "");
-    EXPECT_EQ(peer.connections(), 0);
+    request.url = "https://127.0.0.1:" + std::to_string(port) + "/offer/1.html";
+
+    // A certificate nobody trusts: no answer.
+    EXPECT_FALSE(net::TimedFetch(request, 5).completed);
+    net::SetTrustedCertificateFile(certificate.certificatePath);
+    const FetchResult result = net::TimedFetch(request, 5);
+    net::SetTrustedCertificateFile("");
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.body, "secure page");
+    EXPECT_EQ(result.status, 200);
+    tls.stop();
+    listening.join();
 }
 
 TEST_F(RequestWireTest, ZeroTimeoutMeansTheDefault) {

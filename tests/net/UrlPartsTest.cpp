@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace net;
 
 TEST(UrlParts, RequestWorkerHelpers) {
@@ -79,6 +83,20 @@ TEST(UrlParts, WireAddress) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(wireAddress("http", c.host, c.port, c.path), c.expected) << c.host;
+}
+
+TEST(UrlParts, SecurePortIsTheOneTheAddressNames) {
+    const std::vector<std::pair<std::string, long long>> cases = {
+        {"https://example.com/a", 443},
+        {"https://example.com", 443},
+        {"https://127.0.0.1:8443/offer/1.html", 8443},
+        {"https://127.0.0.1:8443?x=1", 8443},
+        {"https://example.com:/a", 443},
+        {"https://example.com:99999/a", 0},
+        {"https://example.com:8x/a", 0},
+    };
+    for (const auto& [url, port] : cases)
+        EXPECT_EQ(net::securePortOf(url), port) << url;
 }
 
 TEST(CookieSite, SiteOfHost) {

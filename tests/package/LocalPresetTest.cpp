@@ -71,6 +71,23 @@ TEST(LocalPreset, EveryLengthComesBackExactly) {
     }
 }
 
+// Folders whose names hold what an address reads otherwise ("#" a fragment, "?" a query, "%" an
+// escape, a space): the keys still load, and the document is still the local one.
+TEST(LocalPreset, AFolderOfAnyNameIsTheOneTheAddressNames) {
+    TempDir dir;
+    int n = 0;
+    for (const std::string folder : {"a#b", "a?b", "100%", "my keys", "a%23b"}) {
+        const std::string options = dir.file(folder + "/options/options.ini");
+        const std::string secret = "secret-" + std::to_string(++n);
+        ASSERT_TRUE(AddAppKey(options, "8800001", secret).done()) << folder;
+        const settings::ServerSettings server = settings::LoadServerSettings(options);
+        EXPECT_EQ(KindOfPreset(server, options), PresetKind::Local) << folder;
+        const PresetLoad load = LoadPreset(server);
+        ASSERT_EQ(load.credentials.size(), 1u) << folder << " " << server.preset;
+        EXPECT_EQ(load.credentials[0].appSecret, secret);
+    }
+}
+
 TEST(LocalPreset, TheFolderAndTheDocumentAreTheOwnersAlone) {
     TempDir dir;
     const std::string options = dir.file("options.ini");

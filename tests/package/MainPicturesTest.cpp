@@ -75,11 +75,16 @@ protected:
         return names;
     }
 
-    static std::vector<std::string> Lines(int pictures) {
+    // `failed`: the picture whose download failed (its line follows its download line).
+    static std::vector<std::string> Lines(int pictures, int failed = 0) {
         std::vector<std::string> lines{"  开始下载 第：3/12  个宝贝   宝贝主图数据！\r\n"_gbk};
-        for (int x = 1; x <= pictures; ++x)
+        for (int x = 1; x <= pictures; ++x) {
             lines.push_back("  正在下载 第："_gbk + std::to_string(x) +
                             "  张 宝贝主图数据... \r\n"_gbk);
+            if (x == failed)
+                lines.push_back("  下载失败 第："_gbk + std::to_string(x) +
+                                "  张 宝贝主图数据（图片地址无答复或出错），留下空文件！\r\n"_gbk);
+        }
         lines.push_back("  下载完毕 第：3/12  个宝贝   宝贝主图数据！\r\n"_gbk);
         return lines;
     }
@@ -113,7 +118,8 @@ TEST_F(MainPicturesTest, EveryPictureGetsAnMd5NameInListOrder) {
         EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[3] + extension), kHtmlBytes);
         EXPECT_EQ(context.document.childCount(std::string(kAnswerPrefix) + "/imageList"), 0u);
         const std::vector<std::string> lines = host.lines();
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + linesBefore, lines.end()), Lines(4));
+        // The failed picture says so in a line of its own.
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + linesBefore, lines.end()), Lines(4, 2));
     }
 }
 
@@ -142,6 +148,18 @@ TEST(UniqueMillisecondStamp, NeverRepeatsAndFollowsTheClock) {
     EXPECT_EQ(stamps.size(), 2000u);
     const long long first = std::stoll(*stamps.begin());
     EXPECT_GT(first, 1'000'000'000'000LL); // milliseconds of a date after 2001
+}
+
+// A picture that cannot be written (a full disk, a folder gone) fails the product: its row
+// would name a file that is not there.
+TEST_F(MainPicturesTest, APictureThatCannotBeWrittenFailsTheProduct) {
+    host.folder = dir.file("gone/pictures");
+    loadImages({"1.jpg", "2.jpg"});
+    context.failure.reset();
+    ASSERT_TRUE(DownloadMainPictures(context, record));
+    ASSERT_TRUE(context.failure.has_value());
+    EXPECT_EQ(context.failure->cause, FailureCause::PictureNotWritten);
+    EXPECT_EQ(context.failure->detail.rfind(host.folder + "/", 0), 0u) << context.failure->detail;
 }
 
 TEST_F(MainPicturesTest, SquaredUnderTheSameNamesAndBadPicturesKeptWithALine) {
@@ -173,7 +191,7 @@ TEST_F(MainPicturesTest, SquaredUnderTheSameNamesAndBadPicturesKeptWithALine) {
     EXPECT_EQ(file(3), "");          // the failed download stays an empty file
     EXPECT_EQ(file(4), huge);        // refused before decoding: as it came
 
-    std::vector<std::string> expected = Lines(5);
+    std::vector<std::string> expected = Lines(5, 4); // the failed download says so
     expected.insert(expected.begin() + 4,
                     "  第：3  张 宝贝主图不是可以识别的图片，按原样保存！\r\n"_gbk);
     expected.insert(expected.end() - 1,

@@ -166,11 +166,15 @@ TEST_F(PackageRunTest, ARunWritesEveryGoodProductAndKeepsTheFailedOnes) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.front().find("  去除空ID宝贝【实际宝贝数量为4  个宝贝】\r\n"_gbk),
               std::string::npos);
-    EXPECT_EQ(CountLines(lines, " 个宝贝 下载完成！\r\n"_gbk), 4);
+    // The failed product gets the cause of its failure instead of the lines of success.
+    EXPECT_EQ(CountLines(lines, " 个宝贝 下载完成！\r\n"_gbk), 3);
+    EXPECT_EQ(
+        CountLines(lines, "  第：3/4 个宝贝 失败：接口报错（500_002 Offer not found）\r\n"_gbk), 1);
+    EXPECT_EQ(CountLines(lines, "  失败原因：接口报错 1 个宝贝。"_gbk), 1);
     EXPECT_EQ(CountLines(lines, "/4 个宝贝 下载完成！成功： 3 失败：1 正在写文件...\r\n"_gbk), 1);
     EXPECT_EQ(CountLines(lines, " 文件写成功！\r\n"_gbk), 1);
     // Each worker's lines for its product come in order.
-    for (int m = 1; m <= 4; ++m) {
+    for (int m : {1, 2, 4}) {
         const std::string product = std::to_string(m) + "/4";
         std::vector<std::string> steps = {
             "  开始下载 第："_gbk + product, "  开始获取 第："_gbk + product + " 个宝贝   基本"_gbk,
@@ -267,8 +271,9 @@ TEST_F(PackageRunTest, TheListingRulesReachTheRowsAndAChangedTitleIsLogged) {
     for (int m = 1; m <= 2; ++m) {
         const std::string id = "61000000000" + std::to_string(m);
         const std::string old = "模拟宝贝 "_gbk + id + " \"保温杯\" 水壶 特价 包邮【新款】 "_gbk;
+        // The removed word takes one of its spaces along: no double space.
         const std::string retitled =
-            "【店】模拟宝贝 "_gbk + id + " \"保温杯\" 水壶  包邮【新款】 "_gbk;
+            "【店】模拟宝贝 "_gbk + id + " \"保温杯\" 水壶 包邮【新款】 "_gbk;
         // The retail price 19.90 × 2, up to the next .90; the title as the rules made it.
         EXPECT_NE(file.find("\"" + text::ReplaceAll(retitled, "\"", "\"\"") +
                             "\",,\"\",1,\"\",\"\",1,39.90,0,"),
@@ -360,6 +365,29 @@ TEST_F(PackageRunTest, ARunRefusedForWantOfPermissionSaysWhatToDo) {
     EXPECT_EQ(CountLines(host_->lines(), AclRefusalAdvice()), 1);
     ASSERT_TRUE(host_->completion().has_value());
     EXPECT_EQ(host_->completion()->rowCount, 0);
+}
+
+// A run uses the keys it is started with: a key added after a refused run serves the next run
+// of the same controller, as the window's runs follow one another.
+TEST_F(PackageRunTest, AKeyAddedAfterARunServesTheNextRun) {
+    simulator::MarketplaceOptions options;
+    options.aclDeclinedKeys = {"7100231"};
+    startMarketplace(options);
+    addProducts(1);
+    RunConfig first = config();
+    first.credentials = {credentials_[0]};
+    makeRun(first);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 0);
+
+    RunConfig second = first;
+    second.credentials.push_back(credentials_[1]);
+    ASSERT_TRUE(host_->onHost([&] { return run_->start(second); }));
+    ASSERT_TRUE(waitForEnd(2));
+    EXPECT_EQ(host_->completion()->rowCount, 1);
+    EXPECT_EQ(keysSeen().back(), "7100232");
 }
 
 // One app refused among others that answer: the run goes on with the others, and says nothing
@@ -497,7 +525,9 @@ TEST_F(PackageRunTest, PauseHoldsEveryWorkerUntilContinue) {
 TEST_F(PackageRunTest, APackageThatCannotBeWrittenLeavesEveryRowAndSaysSo) {
     startMarketplace();
     addProducts(2);
-    setPath(dir_.file("missing-folder/goods.csv"));
+    // A folder stands where the package file should go.
+    std::filesystem::create_directory(dir_.file("taken.csv"));
+    setPath(dir_.file("taken.csv"));
     makeRun(config());
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForEnd());
@@ -511,6 +541,34 @@ TEST_F(PackageRunTest, APackageThatCannotBeWrittenLeavesEveryRowAndSaysSo) {
     const auto lines = host_->lines();
     EXPECT_EQ(CountLines(lines, " 文件写成功！"_gbk), 0);
     EXPECT_EQ(CountLines(lines, " 文件写失败！"_gbk), 1);
+}
+
+// A run killed while writing pictures leaves temporary files; the next run into that folder
+// removes them and nothing else.
+TEST_F(PackageRunTest, TemporaryPicturesOfAKilledRunAreRemovedByTheNext) {
+    startMarketplace();
+    addProducts(1);
+    std::filesystem::create_directories(dir_.file("goods"));
+    testing_support::WriteFileBytes(dir_.file("goods/.0123abcd.tbi.tmp-Ab3xYz"), "half");
+    testing_support::WriteFileBytes(dir_.file("goods/.kept"), "mine");
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("goods/.0123abcd.tbi.tmp-Ab3xYz")));
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("goods/.kept")));
+}
+
+// A folder where the journal should go: the run says once that it keeps no journal, and goes.
+TEST_F(PackageRunTest, ARunThatCannotKeepItsJournalSaysSoOnceAtTheStart) {
+    startMarketplace();
+    addProducts(2);
+    std::filesystem::create_directory(dir_.file("goods.csv.journal"));
+    makeRun(config());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(CountLines(host_->lines(), "  无法保存断点记录："_gbk), 1);
+    ASSERT_TRUE(host_->completion().has_value());
+    EXPECT_EQ(host_->completion()->rowCount, 2);
 }
 
 TEST_F(PackageRunTest, AnAnswerThatNeverComesCostsOneTimeOutAndNoRow) {

@@ -22,6 +22,9 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
+// The fingerprint of the runs here: the same for every run, so nothing counts as changed.
+const std::string kPrint = "type=0123456789abcdef;";
+
 JournalEntry Entry(int number, const std::string& id, int type = 5) {
     return {number, id, type, "|*|row of " + id + "|*|,1\r\n"};
 }
@@ -46,11 +49,11 @@ protected:
 TEST_F(RunJournalTest, EntriesOfAnInterruptedRunComeBackInTheirOrder) {
     {
         RunJournal journal;
-        journal.open(package_, 5);
+        journal.open(package_, 5, kPrint);
         ASSERT_EQ(journal.state(), RunJournal::State::Open);
         EXPECT_TRUE(journal.entries().empty());
         EXPECT_EQ(journal.path(), package_ + ".journal");
-        EXPECT_EQ(ReadFileBytes(file_), JournalHeaderBytes(package_, 5));
+        EXPECT_EQ(ReadFileBytes(file_), JournalHeaderBytes(package_, 5, kPrint));
         struct stat info {};
         ASSERT_EQ(stat(file_.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -60,7 +63,7 @@ TEST_F(RunJournalTest, EntriesOfAnInterruptedRunComeBackInTheirOrder) {
         EXPECT_EQ(journal.append(Entry(4, "4")), RunJournal::Append::Off);
     }
     RunJournal journal;
-    journal.open(package_, 5);
+    journal.open(package_, 5, kPrint);
     ASSERT_EQ(journal.state(), RunJournal::State::Open);
     EXPECT_EQ(journal.refusal(), RunJournal::Refusal::None);
     EXPECT_EQ(Ids(journal.entries()), (std::vector<std::string>{"3", "1", "2"}));
@@ -73,23 +76,61 @@ TEST_F(RunJournalTest, EntriesOfAnInterruptedRunComeBackInTheirOrder) {
 }
 
 TEST_F(RunJournalTest, ATornLastRecordIsDroppedAndTheNextEntriesFollowTheWholeOnes) {
-    WriteFileBytes(file_, JournalHeaderBytes(package_, 5) + JournalEntryBytes(Entry(1, "1")) +
+    WriteFileBytes(file_, JournalHeaderBytes(package_, 5, kPrint) +
+                              JournalEntryBytes(Entry(1, "1")) +
                               JournalEntryBytes(Entry(2, "2")).substr(0, 20));
     {
         RunJournal journal;
-        journal.open(package_, 5);
+        journal.open(package_, 5, kPrint);
         ASSERT_EQ(journal.state(), RunJournal::State::Open);
         EXPECT_EQ(Ids(journal.entries()), std::vector<std::string>{"1"});
         EXPECT_EQ(journal.append(Entry(3, "3")), RunJournal::Append::Kept);
     }
     RunJournal journal;
-    journal.open(package_, 5);
+    journal.open(package_, 5, kPrint);
     EXPECT_EQ(Ids(journal.entries()), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(app::ScanRecords(ReadFileBytes(file_)).ending, app::RecordScan::Ending::Whole);
 }
 
+// A kill in the first moments tears the header itself: that journal is begun anew, never set
+// aside as damaged.
+TEST_F(RunJournalTest, AJournalTornInsideItsHeaderIsBegunAnew) {
+    const std::string header = JournalHeaderBytes(package_, 5, kPrint);
+    for (std::size_t cut : {std::size_t{1}, header.size() / 2, header.size() - 1}) {
+        WriteFileBytes(file_, header.substr(0, cut));
+        RunJournal journal;
+        journal.open(package_, 5, kPrint);
+        EXPECT_EQ(journal.refusal(), RunJournal::Refusal::None) << cut;
+        EXPECT_EQ(journal.state(), RunJournal::State::Open) << cut;
+        EXPECT_TRUE(journal.entries().empty());
+        EXPECT_TRUE(journal.setAsidePath().empty());
+        journal.close();
+        EXPECT_EQ(ReadFileBytes(file_), header) << cut;
+    }
+}
+
+// One package however its path is spelled: its journal is continued, never set aside.
+TEST_F(RunJournalTest, ThePackageSpelledAnotherWayIsTheSamePackage) {
+    std::filesystem::create_directory_symlink(dir_.path(), dir_.file("link"));
+    const std::string folder = text::Utf8ToGbk(dir_.path().string());
+    const std::string name = "货物.csv"_gbk;
+    for (const std::string& spelled :
+         {folder + "/./" + name, folder + "//" + name,
+          folder + "/../" + text::Utf8ToGbk(dir_.path().filename().string()) + "/" + name,
+          text::Utf8ToGbk(dir_.file("link")) + "/" + name}) {
+        WriteFileBytes(file_,
+                       JournalHeaderBytes(package_, 5, kPrint) + JournalEntryBytes(Entry(1, "1")));
+        RunJournal journal;
+        journal.open(spelled, 5, kPrint);
+        EXPECT_EQ(journal.refusal(), RunJournal::Refusal::None) << text::GbkToUtf8(spelled);
+        EXPECT_EQ(Ids(journal.entries()), std::vector<std::string>{"1"})
+            << text::GbkToUtf8(spelled);
+        journal.close();
+    }
+}
+
 TEST_F(RunJournalTest, AFileThatIsNoJournalOfThisPackageIsRenamedAndNeverRead) {
-    const std::string header = JournalHeaderBytes(package_, 5);
+    const std::string header = JournalHeaderBytes(package_, 5, kPrint);
     const std::string one = JournalEntryBytes(Entry(1, "1"));
     std::string brokenMiddle = one;
     brokenMiddle[brokenMiddle.size() - 4] ^= 0x01;
@@ -106,15 +147,16 @@ TEST_F(RunJournalTest, AFileThatIsNoJournalOfThisPackageIsRenamedAndNeverRead) {
         {"records of another kind of file",
          app::EncodeRecord({"tallowmere product list copy", "1", "0"}),
          RunJournal::Refusal::Damaged, "damaged"},
-        {"the journal of another package path", JournalHeaderBytes(package_ + ".old", 5) + one,
-         RunJournal::Refusal::OtherPackage, "other"},
-        {"the journal of another package type", JournalHeaderBytes(package_, 4) + one,
+        {"the journal of another package path",
+         JournalHeaderBytes(package_ + ".old", 5, kPrint) + one, RunJournal::Refusal::OtherPackage,
+         "other"},
+        {"the journal of another package type", JournalHeaderBytes(package_, 4, kPrint) + one,
          RunJournal::Refusal::OtherPackage, "other"},
     };
     for (const Case& c : cases) {
         WriteFileBytes(file_, c.bytes);
         RunJournal journal;
-        journal.open(package_, 5);
+        journal.open(package_, 5, kPrint);
         EXPECT_EQ(journal.refusal(), c.refusal) << c.what;
         EXPECT_EQ(journal.state(), RunJournal::State::Open) << c.what;
         EXPECT_TRUE(journal.entries().empty()) << c.what;
@@ -129,27 +171,27 @@ TEST_F(RunJournalTest, AFileThatIsNoJournalOfThisPackageIsRenamedAndNeverRead) {
 
 TEST_F(RunJournalTest, OneRunOfAPackageAtATime) {
     RunJournal first;
-    first.open(package_, 5);
+    first.open(package_, 5, kPrint);
     ASSERT_EQ(first.state(), RunJournal::State::Open);
     ASSERT_EQ(first.append(Entry(1, "1")), RunJournal::Append::Kept);
 
     RunJournal second;
-    second.open(package_, 5);
+    second.open(package_, 5, kPrint);
     EXPECT_EQ(second.state(), RunJournal::State::Busy);
     EXPECT_EQ(ReadFileBytes(file_),
-              JournalHeaderBytes(package_, 5) + JournalEntryBytes(Entry(1, "1")));
+              JournalHeaderBytes(package_, 5, kPrint) + JournalEntryBytes(Entry(1, "1")));
 
     first.close();
     RunJournal third;
-    third.open(package_, 5);
+    third.open(package_, 5, kPrint);
     EXPECT_EQ(third.state(), RunJournal::State::Open);
     EXPECT_EQ(Ids(third.entries()), std::vector<std::string>{"1"});
     third.startAfresh(); // the user declined to continue
     EXPECT_TRUE(third.entries().empty());
-    EXPECT_EQ(ReadFileBytes(file_), JournalHeaderBytes(package_, 5));
+    EXPECT_EQ(ReadFileBytes(file_), JournalHeaderBytes(package_, 5, kPrint));
 
     RunJournal unwritable;
-    unwritable.open(text::Utf8ToGbk(dir_.file("missing/goods.csv")), 5);
+    unwritable.open(text::Utf8ToGbk(dir_.file("missing/goods.csv")), 5, kPrint);
     EXPECT_EQ(unwritable.state(), RunJournal::State::Unavailable);
     EXPECT_EQ(unwritable.append(Entry(1, "1")), RunJournal::Append::Off);
 }
@@ -158,7 +200,7 @@ TEST_F(RunJournalTest, OneRunOfAPackageAtATime) {
 // the journal takes no more, and it still goes with the package.
 TEST_F(RunJournalTest, AFullDiskKeepsTheWholeRecordsAndStopsTheJournal) {
     RunJournal journal;
-    journal.open(package_, 5);
+    journal.open(package_, 5, kPrint);
     ASSERT_EQ(journal.append(Entry(1, "1")), RunJournal::Append::Kept);
     const std::string kept = ReadFileBytes(file_);
 

@@ -100,3 +100,11 @@ TEST(PriceRule, RoundingKeys) {
     EXPECT_EQ(RoundingFromKey("CENTS"), std::nullopt);
     EXPECT_EQ(RoundingFromKey(""), std::nullopt);
 }
+
+TEST(PriceRule, FactorAndAmountStayWithinWhatAShopCanList) {
+    EXPECT_EQ(rules::ReadFactor("100"), "100");
+    EXPECT_EQ(rules::ReadFactor("100.01"), std::nullopt);
+    EXPECT_EQ(rules::ReadFactor("12345678901234567890123456"), std::nullopt);
+    EXPECT_EQ(rules::ReadAmount("100000"), "100000");
+    EXPECT_EQ(rules::ReadAmount("100000.01"), std::nullopt);
+}

@@ -116,6 +116,13 @@ TEST(RulesOptions, AFormThatCannotBeUsedIsRefusedAndNothingIsWritten) {
          "加价倍数须是大于0的数字，例如 1.5！"},
         {"amount negative", [](RulesForm& f) { f.priceAdd = "-2"; },
          "加价金额须是不小于0的数字，例如 5 或 2.50！"},
+        // Beyond what a shop can list: a 26-digit factor once made 28-digit prices.
+        {"factor too large", [](RulesForm& f) { f.priceFactor = "12345678901234567890123456"; },
+         "加价倍数不能超过100倍！"},
+        {"factor just too large", [](RulesForm& f) { f.priceFactor = "100.01"; },
+         "加价倍数不能超过100倍！"},
+        {"amount too large", [](RulesForm& f) { f.priceAdd = "100000.5"; },
+         "加价金额不能超过100000元！"},
         {"limit negative", [](RulesForm& f) { f.titleLimit = "-1"; },
          "标题长度上限须是0到999999的整数（0为不限）！"},
         {"limit too large", [](RulesForm& f) { f.titleLimit = "1234567"; },

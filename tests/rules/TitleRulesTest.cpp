@@ -36,6 +36,13 @@ TEST(TitleRules, PairsInOrderThenPrefixSuffixAndLimit) {
         {"replace and remove", Rules({{"厂家直销", ""}, {"保温杯", "水杯"}}),
          "厂家直销保温杯 保温杯", "水杯 水杯"},
         {"pairs apply in order", Rules({{"A", "B"}, {"B", "C"}}), "AB", "CC"},
+        // A removed word takes one of its spaces along: never a double space, never an edge.
+        {"removed between spaces", Rules({{"包邮", ""}}), "新款 包邮 保温杯", "新款 保温杯"},
+        {"removed at the start", Rules({{"包邮", ""}}), "包邮 保温杯", "保温杯"},
+        {"removed at the end", Rules({{"包邮", ""}}), "保温杯 包邮", "保温杯"},
+        {"removed twice", Rules({{"包邮", ""}}), "包邮 新款 包邮 杯", "新款 杯"},
+        {"removed inside a word", Rules({{"包邮", ""}}), "新款包邮杯", "新款杯"},
+        {"other spaces stay", Rules({{"包邮", ""}}), "新款  杯 包邮", "新款  杯"},
         {"a replacement holding its word is applied once", Rules({{"杯", "杯杯"}}), "杯子杯",
          "杯杯子杯杯"},
         {"prefix and suffix", Rules({}, "【包邮】", " 现货"), "保温杯", "【包邮】保温杯 现货"},

@@ -28,8 +28,8 @@ namespace {
 // The program's direct fetch, with a record of the addresses it was asked for.
 class RecordingNetSource : public collect::PageSource {
 public:
-    std::string productPage(const std::string& address, net::EventPump* pump,
-                            net::Cancellation* cancellation) override {
+    std::optional<std::string> productPage(const std::string& address, net::EventPump* pump,
+                                           net::Cancellation* cancellation) override {
         return net_.productPage(address, pump, cancellation);
     }
     std::string listingPage(std::string& address, net::EventPump* pump,
