@@ -210,8 +210,10 @@ private:
         QWidget* question = TopLevel("gui::ExitConfirmWindow");
         if (!question)
             return;
+        // 停止 also stops a collection, so an enabled 停止 means a package run only when the
+        // driver started nothing else.
         QString doing = doing_ ? QString::fromUtf8(doing_) : QStringLiteral("idle");
-        if (auto* stop = find<QAbstractButton>("停止按钮"); stop && stop->isEnabled())
+        if (auto* stop = find<QAbstractButton>("停止按钮"); !doing_ && stop && stop->isEnabled())
             doing = QStringLiteral("packaging");
         std::printf("exit confirmed while %s\n", doing.toUtf8().constData());
         std::fflush(stdout);
