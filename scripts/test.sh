@@ -38,7 +38,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== Tests labelled 'threads' under ThreadSanitizer"
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=thread \
     -DTALLOWMERE_BUILD_GUI=OFF -- tallowmere_threads_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+# libvips and the codecs and GLib under it are built without the sanitizer and hand memory
+# between their own worker threads by means it cannot see: accesses made inside such libraries
+# are not checked.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --timeout "$timeout" -j"$jobs" -L threads \
     --no-tests=ignore |
     tee -a "$summary"
