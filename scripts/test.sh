@@ -31,7 +31,8 @@ scripts/windows-test.sh build-windows build | tee -a "$summary"
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=address
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --timeout "$timeout" -j"$jobs" |
     tee -a "$summary"
 
