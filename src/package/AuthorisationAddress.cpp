@@ -1,6 +1,7 @@
 #include "package/AuthorisationAddress.h"
 
 #include "package/ProductApi.h"
+#include "text/Digest.h"
 #include "text/Gbk.h"
 
 #include <random>
@@ -10,24 +11,6 @@ namespace package {
 using namespace text::literals;
 
 namespace {
-
-std::string Encode(std::string_view value) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (char c : value) {
-        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += kHex[static_cast<unsigned char>(c) >> 4];
-            encoded += kHex[static_cast<unsigned char>(c) & 15];
-        }
-    }
-    return encoded;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -113,8 +96,10 @@ bool IsBareCode(std::string_view text) {
 
 std::string AuthoriseAddress(const std::string& authHost, const std::string& appKey,
                              const std::string& redirectUri, const std::string& state) {
-    return GatewayBase(authHost) + "/oauth/authorize?client_id=" + Encode(appKey) +
-           "&site=1688&redirect_uri=" + Encode(redirectUri) + "&state=" + Encode(state);
+    return GatewayBase(authHost) +
+           "/oauth/authorize?client_id=" + text::PercentEncodeUnreserved(appKey) +
+           "&site=1688&redirect_uri=" + text::PercentEncodeUnreserved(redirectUri) +
+           "&state=" + text::PercentEncodeUnreserved(state);
 }
 
 std::string NewAuthorisationState() {

@@ -52,29 +52,6 @@ std::optional<std::string> TextProblem(const std::string& text, const std::strin
     return std::nullopt;
 }
 
-std::string EscapeAttribute(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string Gbk(const std::string& nativePath) {
     return text::Utf8ToGbk(nativePath);
 }
@@ -167,8 +144,8 @@ PresetKind KindOfPreset(const settings::ServerSettings& server, const std::strin
 std::string LocalPresetBytes(const ApiCredentialList& credentials) {
     std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<presets>\n";
     for (const ApiCredential& credential : credentials)
-        bytes += "  <app appkey=\"" + EscapeAttribute(credential.appKey) + "\" appsecret=\"" +
-                 EscapeAttribute(credential.appSecret) + "\"/>\n";
+        bytes += "  <app appkey=\"" + text::EscapeMarkup(credential.appKey) + "\" appsecret=\"" +
+                 text::EscapeMarkup(credential.appSecret) + "\"/>\n";
     return bytes + "</presets>\n";
 }
 

@@ -8,6 +8,7 @@
 #include "package/ProductApi.h"
 #include "package/ProductInfoAnswer.h"
 #include "platform/Clock.h"
+#include "text/Digest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,28 +23,11 @@ namespace {
 
 using nlohmann::json;
 
-std::string FormEncode(std::string_view value) {
-    std::string encoded;
-    for (char c : value) {
-        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved) {
-            encoded += c;
-        } else {
-            static const char kHex[] = "0123456789ABCDEF";
-            encoded += '%';
-            encoded += kHex[static_cast<unsigned char>(c) >> 4];
-            encoded += kHex[static_cast<unsigned char>(c) & 15];
-        }
-    }
-    return encoded;
-}
-
 std::string Form(std::initializer_list<std::pair<const char*, std::string>> fields) {
     std::string body;
     for (const auto& [name, value] : fields)
-        body += (body.empty() ? "" : "&") + std::string(name) + "=" + FormEncode(value);
+        body += (body.empty() ? "" : "&") + std::string(name) + "=" +
+                text::PercentEncodeUnreserved(value);
     return body;
 }
 

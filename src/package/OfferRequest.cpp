@@ -102,17 +102,7 @@ std::string OfferSignature(const std::string& offerId, const ApiCredential& cred
 }
 
 std::string AppKeyInPath(std::string_view appKey) {
-    std::string path;
-    for (char c : appKey) {
-        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved)
-            path += c;
-        else
-            path += text::PercentEncodeText(std::string_view(&c, 1));
-    }
-    return path;
+    return text::PercentEncodeUnreserved(appKey);
 }
 
 std::string GatewayHostOnly(const std::string& gateway) {

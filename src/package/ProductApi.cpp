@@ -13,21 +13,6 @@ namespace {
 constexpr std::string_view kProductNamespace = "com.alibaba.product";
 constexpr std::string_view kPushNamespace = "com.alibaba.product.push";
 
-// Letters, digits and "-._~" as they are, every other byte percent-encoded.
-std::string FormEncode(std::string_view value) {
-    std::string encoded;
-    for (char c : value) {
-        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved)
-            encoded += c;
-        else
-            encoded += text::PercentEncodeText(std::string_view(&c, 1));
-    }
-    return encoded;
-}
-
 // The parameter that names the product, per operation.
 std::string_view ProductParameter(ProductApi api) {
     switch (api) {
@@ -130,7 +115,8 @@ GatewayCall SignedGatewayCall(const std::string& gatewayHost, std::string_view a
     for (const auto& [parameter, value] : parameters) {
         if (!call.body.empty())
             call.body += '&';
-        call.body += FormEncode(parameter) + "=" + FormEncode(value);
+        call.body +=
+            text::PercentEncodeUnreserved(parameter) + "=" + text::PercentEncodeUnreserved(value);
     }
     return call;
 }

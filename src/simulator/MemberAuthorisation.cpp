@@ -1,6 +1,7 @@
 #include "simulator/MemberAuthorisation.h"
 
 #include "text/Digest.h"
+#include "text/TextOps.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,38 +10,15 @@
 namespace simulator {
 namespace {
 
-std::string HtmlEscape(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string LoginForm(const httplib::Request& request, const std::string& message) {
     std::string hidden;
     for (const char* name : {"client_id", "site", "redirect_uri", "state"})
         hidden += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" +
-                  HtmlEscape(request.get_param_value(name)) + "\">";
+                  text::EscapeMarkup(request.get_param_value(name)) + "\">";
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>1688 授权登录</title>"
            "</head><body><h1>授权应用 " +
-           HtmlEscape(request.get_param_value("client_id")) +
-           " 读取您的 1688 数据</h1><p id=\"message\">" + HtmlEscape(message) +
+           text::EscapeMarkup(request.get_param_value("client_id")) +
+           " 读取您的 1688 数据</h1><p id=\"message\">" + text::EscapeMarkup(message) +
            "</p><form id=\"login\" method=\"post\" action=\"/oauth/authorize\">" + hidden +
            "<label>会员名 <input name=\"loginId\" id=\"loginId\"></label> "
            "<label>密码 <input type=\"password\" name=\"password\" id=\"password\"></label> "

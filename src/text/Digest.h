@@ -18,6 +18,10 @@ std::string Md5Hex16(std::string_view text);
 // Every byte of the text as "%" and two upper-case hex digits.
 std::string PercentEncodeText(std::string_view text);
 
+// Letters, digits and "-._~" as they are, every other byte as "%" and two upper-case hex digits:
+// a value inside an address or a form body.
+std::string PercentEncodeUnreserved(std::string_view text);
+
 // Bytes as hex digits, lower-case.
 std::string HexLower(const unsigned char* bytes, std::size_t size);
 

@@ -36,6 +36,9 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 // character stay as they are.
 std::string ToLowerAscii(std::string_view text);
 
+// The text with & < > " written as character references, for an HTML or XML attribute or text.
+std::string EscapeMarkup(std::string_view text);
+
 // A fetched page as text: every zero byte becomes a space.
 std::string PageText(std::string_view bytes);
 

@@ -4,6 +4,7 @@
 #include "simulator/Catalogue.h"
 #include "simulator/Marketplace.h"
 #include "support/LoopbackServer.h"
+#include "support/PackageRows.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "text/Digest.h"
@@ -23,41 +24,6 @@ namespace {
 
 const std::vector<std::string> kGoodIds = {"610000000001", "610000000002", "610000000003"};
 const std::string kFailingId = "699999999999";
-
-// Splits CSV text (CRLF rows, "" escapes inside quoted fields) into rows of fields.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text, char separator) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                field += '"', ++i;
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == separator) {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty() || !rows.back().empty())
-        rows.back().push_back(field);
-    else
-        rows.pop_back();
-    return rows;
-}
 
 std::string CleanedSubject(const std::string& id) {
     return "模拟宝贝 "_gbk + id + " \"保温杯\" 水壶 特价 包邮【新款】 "_gbk;
@@ -128,7 +94,7 @@ TEST_F(PackageCliTest, TaobaoAssistantPackageWithPicturesAndLocalLinks) {
     const std::string file = ReadFileBytes(packageDir_ + "/goods.csv");
     const std::string header1 = "version 1.00" + std::string(47, ',') + "\r\n";
     ASSERT_EQ(file.substr(0, header1.size()), header1);
-    const auto rows = ParseCsv(file, ',');
+    const auto rows = testing_support::SplitPackageRows(file, ',');
     ASSERT_EQ(rows.size(), 3u + 3u);
     EXPECT_EQ(rows[1][0], "title");
     EXPECT_EQ(rows[1][36], "num_id");
@@ -209,7 +175,7 @@ TEST_F(PackageCliTest, AlibabaAssistantPackageIsUtf16WithItsHeader) {
     EXPECT_EQ(text.substr(header.size(), headerEnd - header.size()).find('\r'),
               std::string::npos); // header lines end with LF alone
 
-    const auto rows = ParseCsv(text.substr(headerEnd), '\t');
+    const auto rows = testing_support::SplitPackageRows(text.substr(headerEnd), '\t');
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& row : rows) {
         ASSERT_EQ(row.size(), 25u);
@@ -256,7 +222,8 @@ TEST_F(PackageCliTest, ListingRulesComeFromTheOptionsFile) {
               1);
     EXPECT_EQ(count("标题按规则修改"), 2);
 
-    const auto csv = ParseCsv(ReadFileBytes(packageDir_ + "/goods.csv"), ',');
+    const auto csv =
+        testing_support::SplitPackageRows(ReadFileBytes(packageDir_ + "/goods.csv"), ',');
     ASSERT_EQ(csv.size(), 3u + 2u);
     for (std::size_t r = 3; r < csv.size(); ++r) {
         EXPECT_EQ(csv[r][0], "【店】"_gbk + CleanedSubject(csv[r][36]));
@@ -295,7 +262,8 @@ TEST_F(PackageCliTest, PicturesAndWordsReadyForTheShopFromTheOptionsFile) {
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find(" 个宝贝 描述图片 已去除小图或重复图片 5 张\r\n"), std::string::npos);
-    const auto rows = ParseCsv(ReadFileBytes(packageDir_ + "/goods.csv"), ',');
+    const auto rows =
+        testing_support::SplitPackageRows(ReadFileBytes(packageDir_ + "/goods.csv"), ',');
     ASSERT_EQ(rows.size(), 3u + 1u);
     const auto& row = rows[3];
     const std::string title = "模拟宝贝 "_gbk + id + " 新款 保温杯  不锈钢水壶"_gbk;

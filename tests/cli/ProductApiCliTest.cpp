@@ -9,6 +9,7 @@
 #include "simulator/MemberAuthorisation.h"
 #include "simulator/ProductInfoGateway.h"
 #include "support/LoopbackServer.h"
+#include "support/PackageRows.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
@@ -30,42 +31,7 @@ namespace {
 const std::string kRedirect = "https://shop.example/oauth/back";
 const std::string kFailingId = "699999999999"; // the demo list's product that fails
 
-using Rows = std::vector<std::vector<std::string>>;
-
-// Splits the package text (quoted fields with "" escapes) into rows of fields.
-Rows SplitRows(const std::string& text, char separator) {
-    Rows rows(1);
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                field += '"', ++i;
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == separator) {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty() || !rows.back().empty())
-        rows.back().push_back(field);
-    else
-        rows.pop_back();
-    return rows;
-}
+using Rows = testing_support::PackageRows;
 
 // The rows of a package after its header, by the product's subject; the main pictures' names
 // (new for every run) made alike.
@@ -86,7 +52,7 @@ std::map<std::string, std::vector<std::string>> PackageRows(const std::string& f
     }
     text = std::regex_replace(text, std::regex("[0-9a-f]{32}"), "PICTURE");
     std::map<std::string, std::vector<std::string>> rows;
-    const Rows all = SplitRows(text, separator);
+    const Rows all = testing_support::SplitPackageRows(text, separator);
     for (std::size_t r = headerLines; r < all.size(); ++r)
         rows[all[r].at(type == 4 ? 1 : 0)] = all[r];
     return rows;

@@ -52,3 +52,10 @@ TEST(Digest, PercentEncodeEveryByte) {
     EXPECT_EQ(PercentEncodeText("a\x0f"), "%61%0F");
     EXPECT_EQ(PercentEncodeText(""), "");
 }
+
+TEST(Digest, PercentEncodeKeepsOnlyUnreservedCharacters) {
+    EXPECT_EQ(PercentEncodeUnreserved("aZ09-._~"), "aZ09-._~");
+    EXPECT_EQ(PercentEncodeUnreserved("a b&c=d/e?"), "a%20b%26c%3Dd%2Fe%3F");
+    EXPECT_EQ(PercentEncodeUnreserved(Utf8ToGbk("中")), "%D6%D0");
+    EXPECT_EQ(PercentEncodeUnreserved(std::string("\0+", 2)), "%00%2B");
+}

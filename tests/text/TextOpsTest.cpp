@@ -135,3 +135,9 @@ TEST(TextOps, ReplaceAllPageTextAndNumbers) {
     for (const Case& c : numbers)
         EXPECT_EQ(ReadNumber(c.text), c.expected) << c.text;
 }
+
+TEST(TextOps, EscapeMarkupWritesTheFourSpecialCharactersAsReferences) {
+    EXPECT_EQ(EscapeMarkup(R"(<a href="x?y=1&z=2">)"), "&lt;a href=&quot;x?y=1&amp;z=2&quot;&gt;");
+    EXPECT_EQ(EscapeMarkup("标题 'ok'"_gbk), "标题 'ok'"_gbk);
+    EXPECT_EQ(EscapeMarkup(""), "");
+}
