@@ -50,6 +50,7 @@ AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(0, 150);
     table_->setColumnWidth(1, 130);
@@ -60,8 +61,9 @@ AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
     apiTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     apiTable_->setSelectionMode(QAbstractItemView::NoSelection);
     apiTable_->verticalHeader()->hide();
+    apiTable_->verticalHeader()->setDefaultSectionSize(apiTable_->fontMetrics().height() + 6);
     apiTable_->horizontalHeader()->setStretchLastSection(true);
-    apiTable_->setColumnWidth(0, 150);
+    apiTable_->setColumnWidth(0, 110);
     apiTable_->setColumnWidth(1, 170);
     showApiTable();
 
@@ -97,14 +99,12 @@ AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
     commands->addWidget(testButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_, 3);
+    layout->addWidget(table_, 2);
     layout->addLayout(entry);
     layout->addLayout(commands);
     layout->addWidget(note_);
-    auto* results = new QHBoxLayout;
-    results->addWidget(resultText_, 1);
-    results->addWidget(apiTable_, 1);
-    layout->addLayout(results, 3);
+    layout->addWidget(apiTable_, 5);
+    layout->addWidget(resultText_, 2);
 
     connect(addButton_, &QPushButton::clicked, this, [this] { submitPendingEntry(); });
     connect(secretEdit_, &QLineEdit::returnPressed, this, [this] { submitPendingEntry(); });
