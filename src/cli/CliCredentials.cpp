@@ -27,7 +27,6 @@
 #include "package/Credentials.h"
 #include "package/LocalPreset.h"
 #include "package/MemberToken.h"
-#include "package/MemberTokenKeeper.h"
 #include "package/ProductApiCheck.h"
 #include "package/RunSetup.h"
 #include "platform/Clock.h"
@@ -207,26 +206,20 @@ int Test(const CliArguments& arguments, const std::string& optionsPath) {
         Err(package::PresetProblemText(load));
         return 3;
     }
+    // Each key, then which product operation it may call (with the member's tokens when they
+    // are held): the key's lines as soon as it is known, the table of every key at the end.
     bool allUsable = true;
-    std::vector<package::KeyCheck> checks;
-    for (const package::ApiCredential& credential : load.credentials) {
-        const package::KeyCheck check = package::CheckAppKey(credential, options);
-        Out("AppKey "_gbk + check.appKey + "："_gbk + package::VerdictCaption(check.verdict) +
-            (check.code.empty() ? "" : " " + check.code));
-        Out("  "_gbk + check.explanation);
-        allUsable = allUsable && check.usable();
-        checks.push_back(check);
-    }
-    // Which product operation each key may call, with the member's tokens when they are held.
-    package::MemberTokenKeeperOptions tokenOptions;
-    tokenOptions.tokenFile = package::MemberTokenFilePath(optionsPath);
-    tokenOptions.gatewayHost = server.gateway;
-    tokenOptions.credentials = load.credentials;
-    package::MemberTokenKeeper tokens(tokenOptions);
     std::vector<package::KeyApiChecks> apiChecks;
-    for (std::size_t i = 0; i < load.credentials.size(); ++i)
-        apiChecks.push_back(
-            package::CheckProductApis(load.credentials[i], options, &tokens, &checks[i]));
+    package::TestAppKeys(load.credentials, options, package::MemberTokenFilePath(optionsPath),
+                         [&](std::size_t, const package::KeyTest& test) {
+                             const package::KeyCheck& check = test.key;
+                             Out("AppKey "_gbk + check.appKey + "："_gbk +
+                                 package::VerdictCaption(check.verdict) +
+                                 (check.code.empty() ? "" : " " + check.code));
+                             Out("  "_gbk + check.explanation);
+                             allUsable = allUsable && check.usable();
+                             apiChecks.push_back(test.apis);
+                         });
     Out("");
     std::string table = package::ApiCheckTable(apiChecks);
     table.pop_back();

@@ -50,9 +50,22 @@ AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(0, 150);
     table_->setColumnWidth(1, 130);
+
+    // The product operations each key may call, filled by 测试.
+    apiTable_ = new QTableWidget(0, 3);
+    apiTable_->setObjectName("apiCheckTable");
+    apiTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    apiTable_->setSelectionMode(QAbstractItemView::NoSelection);
+    apiTable_->verticalHeader()->hide();
+    apiTable_->verticalHeader()->setDefaultSectionSize(apiTable_->fontMetrics().height() + 6);
+    apiTable_->horizontalHeader()->setStretchLastSection(true);
+    apiTable_->setColumnWidth(0, 110);
+    apiTable_->setColumnWidth(1, 170);
+    showApiTable();
 
     keyEdit_ = Field("appKeyEdit");
     secretEdit_ = Field("appSecretEdit");
@@ -70,7 +83,7 @@ AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
     resultText_->setObjectName("checkResults");
     resultText_->setReadOnly(true);
     resultText_->setPlaceholderText(
-        "测试结果：每组密钥先试 system.currentTime，再试一次读取商品详情。");
+        "测试结果：每组密钥先试 system.currentTime，再用每个读取商品的接口各读一次商品详情。");
 
     auto* entry = new QHBoxLayout;
     entry->addWidget(new QLabel("AppKey："));
@@ -86,10 +99,11 @@ AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
     commands->addWidget(testButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_, 3);
+    layout->addWidget(table_, 2);
     layout->addLayout(entry);
     layout->addLayout(commands);
     layout->addWidget(note_);
+    layout->addWidget(apiTable_, 5);
     layout->addWidget(resultText_, 2);
 
     connect(addButton_, &QPushButton::clicked, this, [this] { submitPendingEntry(); });
@@ -97,10 +111,7 @@ AppKeysEditor::AppKeysEditor(QWidget* parent) : QWidget(parent) {
     connect(removeButton_, &QPushButton::clicked, this, &AppKeysEditor::removeSelected);
     connect(testButton_, &QPushButton::clicked, this, &AppKeysEditor::startTest);
     connect(tester_, &CredentialTester::checked, this, &AppKeysEditor::showCheck);
-    connect(tester_, &CredentialTester::finished, this, [this] {
-        testButton_->setEnabled(true);
-        showNote("测试完成。");
-    });
+    connect(tester_, &CredentialTester::finished, this, &AppKeysEditor::testFinished);
 }
 
 void AppKeysEditor::showCredentials(const package::ApiCredentialList& credentials) {
@@ -168,9 +179,11 @@ void AppKeysEditor::startTest() {
     for (int row = 0; row < table_->rowCount(); ++row)
         table_->setItem(row, 2, new QTableWidgetItem("测试中…"));
     resultText_->clear();
+    apiResults_.assign(credentials_.size(), std::nullopt);
+    showApiTable();
     showNote("正在测试，请稍候……（可以随时关闭窗口）");
     testButton_->setEnabled(false);
-    tester_->start(credentials_, options);
+    tester_->start(credentials_, options, tokenFile_);
 }
 
 bool AppKeysEditor::testRunning() const {
@@ -193,12 +206,49 @@ void AppKeysEditor::removeSelected() {
     emit removeRequested(credentials_[static_cast<std::size_t>(row)].appKey);
 }
 
-void AppKeysEditor::showCheck(int, const package::KeyCheck& check) {
+void AppKeysEditor::showCheck(int index, const package::KeyTest& test) {
+    const package::KeyCheck& check = test.key;
     results_[check.appKey] = check;
     for (int row = 0; row < table_->rowCount(); ++row)
         if (credentials_[static_cast<std::size_t>(row)].appKey == check.appKey)
             showResultRow(row);
     resultText_->appendPlainText(CheckLine(check));
+    if (index >= 0 && static_cast<std::size_t>(index) < apiResults_.size())
+        apiResults_[static_cast<std::size_t>(index)] = test.apis;
+    showApiTable();
+}
+
+void AppKeysEditor::showApiTable() {
+    std::vector<package::KeyApiChecks> keys;
+    for (const std::optional<package::KeyApiChecks>& key : apiResults_)
+        if (key)
+            keys.push_back(*key);
+    // The cells as the engine writes them for the command line's table, heading first.
+    const std::vector<std::vector<std::string>> rows = package::ApiCheckRows(keys);
+    QStringList heading;
+    for (const std::string& cell : rows.front())
+        heading << FromGbk(cell);
+    apiTable_->setHorizontalHeaderLabels(heading);
+    apiTable_->setRowCount(static_cast<int>(rows.size()) - 1);
+    for (std::size_t row = 1; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            auto* item = new QTableWidgetItem(FromGbk(rows[row][column]));
+            item->setToolTip(item->text());
+            apiTable_->setItem(static_cast<int>(row) - 1, static_cast<int>(column), item);
+        }
+}
+
+void AppKeysEditor::testFinished() {
+    testButton_->setEnabled(true);
+    showNote("测试完成。");
+    std::vector<package::KeyApiChecks> keys;
+    for (const std::optional<package::KeyApiChecks>& key : apiResults_) {
+        if (!key)
+            return; // a key was not tried to the end
+        keys.push_back(*key);
+    }
+    if (!keys.empty())
+        emit productApisChecked(keys);
 }
 
 void AppKeysEditor::showResultRow(int row) {

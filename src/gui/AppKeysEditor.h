@@ -5,13 +5,16 @@
 //
 // What 添加 and 删除 do is the owner's (a draft list, or the local document): the editor asks
 // through signals and the owner shows the list again. 测试 runs here, off the user-interface
-// thread, against the gateway the owner names.
+// thread, against the gateway the owner names: each key's verdict, then the table of the product
+// operations each key may call, as `credentials test` prints it.
 
 #include "package/CredentialCheck.h"
+#include "package/ProductApiCheck.h"
 
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,8 @@ public:
     // Without editing only the list and 测试 remain.
     void setEditable(bool editable);
     void setGateway(const std::string& host) { gateway_ = host; }
+    // Where the member's tokens are kept, sent with the product operations (empty: none).
+    void setTokenFile(const std::string& path) { tokenFile_ = path; }
     // Seconds each test request may take.
     void setCheckTimeout(int seconds) { checkTimeoutSeconds_ = seconds; }
 
@@ -58,18 +63,26 @@ signals:
     // GBK texts, as typed (the owner checks and trims them).
     void addRequested(const std::string& appKey, const std::string& appSecret);
     void removeRequested(const std::string& appKey);
+    // 测试 has tried every key: the product operations each one may call, in the list's order.
+    void productApisChecked(const std::vector<package::KeyApiChecks>& keys);
 
 private:
     void removeSelected();
-    void showCheck(int index, const package::KeyCheck& check);
+    void showCheck(int index, const package::KeyTest& test);
     void showResultRow(int row);
+    void showApiTable();
+    void testFinished();
 
     package::ApiCredentialList credentials_;
     std::map<std::string, package::KeyCheck> results_; // last outcome by app key
+    // The operations of each key of the test under way, by its place in the list.
+    std::vector<std::optional<package::KeyApiChecks>> apiResults_;
     std::string gateway_;
+    std::string tokenFile_;
     int checkTimeoutSeconds_ = 15;
     CredentialTester* tester_ = nullptr;
     QTableWidget* table_ = nullptr;
+    QTableWidget* apiTable_ = nullptr;
     QLineEdit* keyEdit_ = nullptr;
     QLineEdit* secretEdit_ = nullptr;
     QLineEdit* offerEdit_ = nullptr;

@@ -4,6 +4,7 @@
 #include "gui/ProgramContext.h"
 #include "gui/QtText.h"
 #include "gui/browser/AuthorisationWindow.h"
+#include "gui/dialogs/QuestionBox.h"
 #include "package/LocalPreset.h"
 #include "package/MemberToken.h"
 #include "package/ProductApi.h"
@@ -65,6 +66,7 @@ AppKeysGroup::AppKeysGroup(ProgramContext& context, QWidget* parent)
     connect(editor_, &AppKeysEditor::addRequested, this, &AppKeysGroup::add);
     connect(editor_, &AppKeysEditor::removeRequested, this, &AppKeysGroup::remove);
     connect(productApi_, &QComboBox::textActivated, this, &AppKeysGroup::chooseProductApi);
+    connect(editor_, &AppKeysEditor::productApisChecked, this, &AppKeysGroup::offerProductApi);
 }
 
 void AppKeysGroup::authorise() {
@@ -107,7 +109,20 @@ void AppKeysGroup::chooseProductApi(const QString& setting) {
         return;
     }
     context_.server.productApi = value;
+    productApi_->setCurrentText(setting);
     editor_->showNote("读取商品的接口已改为 " + setting + "，下次生成数据包时生效。");
+}
+
+void AppKeysGroup::offerProductApi(const std::vector<package::KeyApiChecks>& keys) {
+    const auto offer = package::ProductApiToOffer(keys, context_.server.productApi);
+    if (!offer)
+        return;
+    const QString setting = QString::fromStdString(std::string(package::ProductApiSetting(*offer)));
+    if (QuestionBox::ask("测试结果：每组密钥都可以用 " + setting + " 读取商品，现在用的是 " +
+                             QString::fromStdString(context_.server.productApi) +
+                             "。\n要把读取商品的接口（product_api）改为 " + setting + " 吗？",
+                         "提示"))
+        chooseProductApi(setting);
 }
 
 void AppKeysGroup::showEvent(QShowEvent* event) {
@@ -118,6 +133,7 @@ void AppKeysGroup::showEvent(QShowEvent* event) {
 void AppKeysGroup::refresh() {
     const std::string& optionsPath = context_.places.optionsPath;
     editor_->setGateway(context_.server.gateway);
+    editor_->setTokenFile(package::MemberTokenFilePath(optionsPath));
     productApi_->setCurrentText(QString::fromStdString(context_.server.productApi));
     if (package::KindOfPreset(context_.server, optionsPath) == package::PresetKind::Other) {
         source_->setText("密钥由预定信息 " + NativeText(context_.server.preset) +

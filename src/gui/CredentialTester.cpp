@@ -13,7 +13,7 @@ CredentialTester::~CredentialTester() {
 }
 
 void CredentialTester::start(package::ApiCredentialList credentials,
-                             package::KeyCheckOptions options) {
+                             package::KeyCheckOptions options, std::string tokenFile) {
     if (run_)
         run_->cancel();
     running_ = true;
@@ -22,13 +22,13 @@ void CredentialTester::start(package::ApiCredentialList credentials,
     // The callbacks run on the check's thread and only post to this object, under the run's
     // lock that cancel() takes.
     run_ = package::CredentialCheckRun::start(
-        std::move(credentials), std::move(options),
-        [this, generation](std::size_t index, const package::KeyCheck& check) {
+        std::move(credentials), std::move(options), std::move(tokenFile),
+        [this, generation](std::size_t index, const package::KeyTest& test) {
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, index, check] {
+                [this, generation, index, test] {
                     if (generation == generation_)
-                        emit checked(static_cast<int>(index), check);
+                        emit checked(static_cast<int>(index), test);
                 },
                 Qt::QueuedConnection);
         },

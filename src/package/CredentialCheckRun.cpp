@@ -22,6 +22,7 @@ app::RunningCount& LiveChecks() {
 struct CredentialCheckRun::State {
     ApiCredentialList credentials;
     KeyCheckOptions options;
+    std::string tokenFile;
     net::Cancellation cancellation;
     // Guards the callbacks, which cancel() clears; they run under it.
     std::mutex callbackMutex;
@@ -30,14 +31,12 @@ struct CredentialCheckRun::State {
 
     void run() {
         options.cancellation = &cancellation;
-        for (std::size_t index = 0; index < credentials.size(); ++index) {
-            if (cancellation.cancelled())
-                break;
-            const KeyCheck check = CheckAppKey(credentials[index], options);
-            std::lock_guard lock(callbackMutex);
-            if (report)
-                report(index, check);
-        }
+        TestAppKeys(credentials, options, tokenFile,
+                    [this](std::size_t index, const KeyTest& test) {
+                        std::lock_guard lock(callbackMutex);
+                        if (report)
+                            report(index, test);
+                    });
         std::lock_guard lock(callbackMutex);
         if (finished)
             finished();
@@ -52,10 +51,12 @@ CredentialCheckRun::~CredentialCheckRun() {
 
 std::shared_ptr<CredentialCheckRun> CredentialCheckRun::start(ApiCredentialList credentials,
                                                               KeyCheckOptions options,
-                                                              Report report, Finished finished) {
+                                                              std::string tokenFile, Report report,
+                                                              Finished finished) {
     auto state = std::make_shared<State>();
     state->credentials = std::move(credentials);
     state->options = std::move(options);
+    state->tokenFile = std::move(tokenFile);
     state->report = std::move(report);
     state->finished = std::move(finished);
     LiveChecks().add();

@@ -1,10 +1,14 @@
 #include "package/ProductApiCheck.h"
 
+#include "net/Cancellation.h"
 #include "net/FormPost.h"
 #include "package/GatewayAdvice.h"
 #include "package/GatewayAnswer.h"
+#include "package/MemberTokenKeeper.h"
 #include "package/ProductInfoAnswer.h"
 #include "text/Gbk.h"
+
+#include <memory>
 
 namespace package {
 
@@ -35,6 +39,10 @@ ApiCheck LegacyCheck(const KeyCheck& check) {
     return result;
 }
 
+bool Cancelled(const KeyCheckOptions& options) {
+    return options.cancellation != nullptr && options.cancellation->cancelled();
+}
+
 } // namespace
 
 ApiVerdict VerdictOfAnswer(int status, const std::string& body, const std::string& offerId,
@@ -57,10 +65,16 @@ ApiVerdict VerdictOfAnswer(int status, const std::string& body, const std::strin
 KeyApiChecks CheckProductApis(const ApiCredential& credential, const KeyCheckOptions& options,
                               AccessTokenSource* tokens, const KeyCheck* legacy) {
     KeyApiChecks key{credential.appKey, {}};
+    bool answered = true;
     for (ProductApi api : AllProductApis()) {
         if (api == ProductApi::OfferGet) {
             key.checks.push_back(
                 LegacyCheck(legacy != nullptr ? *legacy : CheckAppKey(credential, options)));
+            answered = key.checks.back().verdict != ApiVerdict::Unreachable;
+            continue;
+        }
+        if (!answered || Cancelled(options)) {
+            key.checks.push_back({api, ApiVerdict::Unreachable, {}});
             continue;
         }
         const std::string token =
@@ -108,13 +122,59 @@ std::optional<ProductApi> FirstUsableApi(const std::vector<KeyApiChecks>& keys) 
     return std::nullopt;
 }
 
-std::string ApiCheckTable(const std::vector<KeyApiChecks>& keys) {
-    std::string table = "AppKey\t接口（product_api）\t结果\n"_gbk;
+std::optional<ProductApi> ProductApiToOffer(const std::vector<KeyApiChecks>& keys,
+                                            std::string_view current) {
+    const std::optional<ProductApi> usable = FirstUsableApi(keys);
+    if (!usable || *usable == ParseProductApi(current).value_or(ProductApi::OfferGet))
+        return std::nullopt;
+    return usable;
+}
+
+std::vector<std::vector<std::string>> ApiCheckRows(const std::vector<KeyApiChecks>& keys) {
+    std::vector<std::vector<std::string>> rows{{"AppKey", "接口（product_api）"_gbk, "结果"_gbk}};
     for (const KeyApiChecks& key : keys)
         for (const ApiCheck& check : key.checks)
-            table += key.appKey + "\t" + std::string(ProductApiSetting(check.api)) + "\t" +
-                     ApiVerdictCaption(check) + "\n";
+            rows.push_back(
+                {key.appKey, std::string(ProductApiSetting(check.api)), ApiVerdictCaption(check)});
+    return rows;
+}
+
+std::string ApiCheckTable(const std::vector<KeyApiChecks>& keys) {
+    std::string table;
+    for (const std::vector<std::string>& row : ApiCheckRows(keys)) {
+        for (std::size_t cell = 0; cell < row.size(); ++cell)
+            table += (cell == 0 ? "" : "\t") + row[cell];
+        table += "\n";
+    }
     return table;
+}
+
+std::vector<KeyTest> TestAppKeys(const ApiCredentialList& credentials,
+                                 const KeyCheckOptions& options, const std::string& tokenFile,
+                                 const KeyTestReport& report) {
+    std::unique_ptr<MemberTokenKeeper> tokens;
+    if (!tokenFile.empty()) {
+        MemberTokenKeeperOptions tokenOptions;
+        tokenOptions.tokenFile = tokenFile;
+        tokenOptions.gatewayHost = options.gatewayHost;
+        tokenOptions.credentials = credentials;
+        tokenOptions.timeoutSeconds = options.timeoutSeconds;
+        tokens = std::make_unique<MemberTokenKeeper>(std::move(tokenOptions));
+    }
+    std::vector<KeyTest> tests;
+    for (std::size_t index = 0; index < credentials.size(); ++index) {
+        if (Cancelled(options))
+            break;
+        KeyTest test;
+        test.key = CheckAppKey(credentials[index], options);
+        test.apis = CheckProductApis(credentials[index], options, tokens.get(), &test.key);
+        if (Cancelled(options))
+            break;
+        if (report)
+            report(index, test);
+        tests.push_back(std::move(test));
+    }
+    return tests;
 }
 
 } // namespace package

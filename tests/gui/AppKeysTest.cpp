@@ -1,7 +1,8 @@
 // A shop owner's own app keys in the window: the first-start dialog after a preset that cannot
 // be reached, its 测试 against accepted, refused, unreachable and silent gateways, a save that
-// cannot be written, and the settings tab 开放平台应用. The typed keys are what a package run
-// signs with, and their secret shows nowhere but in the document.
+// cannot be written, and the settings tab 开放平台应用 with the table of the product operations
+// its 测试 finds. The typed keys are what a package run signs with, and their secret shows
+// nowhere but in the document.
 
 #include "GuiTestSupport.h"
 #include "gui/AppKeysEditor.h"
@@ -11,11 +12,16 @@
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/FirstStartDialog.h"
+#include "gui/dialogs/QuestionBox.h"
 #include "package/CredentialCheckRun.h"
 #include "package/LocalPreset.h"
+#include "package/MemberToken.h"
 #include "settings/IniFile.h"
+#include "simulator/MemberAuthorisation.h"
+#include "simulator/ProductInfoGateway.h"
 #include "support/LoopbackServer.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,11 +62,11 @@ void Enter(gui::AppKeysEditor* editor, const QString& key, const QString& secret
     Click(editor, "appKeyAdd");
 }
 
-QStringList Column(gui::AppKeysEditor* editor, int column) {
+QStringList Column(gui::AppKeysEditor* editor, int column, const char* table = "appKeyTable") {
     QStringList texts;
-    auto* table = Find<QTableWidget>(editor, "appKeyTable");
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    auto* shown = Find<QTableWidget>(editor, table);
+    for (int row = 0; row < shown->rowCount(); ++row)
+        texts << (shown->item(row, column) ? shown->item(row, column)->text() : QString());
     return texts;
 }
 
@@ -380,6 +386,92 @@ private slots:
         QVERIFY(!Find<QPushButton>(editor, "appKeyAdd")->isEnabled());
         QVERIFY(!Find<QPushButton>(editor, "appKeyRemove")->isEnabled());
         QVERIFY(Find<QPushButton>(editor, "appKeyTest")->isEnabled());
+    }
+
+    // 测试 on the settings tab: the table of the four product operations for each key, as the
+    // command line prints it, then the offer of the first operation every key may call. 否
+    // changes nothing; 是 writes SERVER/product_api and the tab shows it; once that operation
+    // is in use, nothing more is offered.
+    void theTestTableOffersTheFirstOperationEveryKeyMayCall() {
+        simulator::MarketplaceOptions market;
+        market.credentials = {{"8800001", "first-secret-xy"}, {"8800002", "second-secret"}};
+        market.aclDeclinedKeys = {"8800001"};
+        simulator::Marketplace marketplace(market);
+        simulator::MemberAuthorisation authorisation(market.credentials, {});
+        simulator::ProductInfoOptions operations;
+        operations.tokenRequired = false;
+        operations.declined = {"8800001:product.get", "8800002:cpsMedia.productInfo"};
+        simulator::ProductInfoGateway gateway(market, operations, &authorisation);
+        testing_support::LoopbackServer server;
+        marketplace.registerRoutes(server.server());
+        authorisation.registerRoutes(server.server());
+        gateway.registerRoutes(server.server());
+        server.start();
+
+        gui_tests::ProgramFolder folder;
+        const std::string ini = folder.file("options/options.ini");
+        QVERIFY(package::AddAppKey(ini, "8800001", "first-secret-xy").done());
+        QVERIFY(package::AddAppKey(ini, "8800002", "second-secret").done());
+        gui::ProgramContext context = folder.context();
+        context.server = package::WithLocalPreset(context.server, ini);
+        context.server.gateway = "http://" + server.hostPort();
+        context.credentials = package::ReadLocalPreset(ini).credentials;
+        gui::MainWindow window(context);
+        auto* group = window.findChild<gui::AppKeysGroup*>("AppKeysGroup");
+        group->refresh();
+        gui::AppKeysEditor* editor = group->editor();
+        auto* productApi = Find<QComboBox>(group, "productApiBox");
+        QCOMPARE(productApi->currentText(), QString("offer.get"));
+
+        QStringList questions;
+        bool answer = false;
+        gui::QuestionBox::setTestHook([&](const QString& text, const QString&) {
+            questions << text;
+            return answer;
+        });
+        const auto test = [&] {
+            Click(editor, "appKeyTest");
+            // The test runs on a thread of its own: the click has returned before any answer.
+            QVERIFY(editor->testRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!editor->testRunning(), 10000);
+        };
+
+        test();
+        const QString pushed = "可以使用（宝贝不在铺货列表中，生成数据包时自动加入）";
+        QCOMPARE(
+            Column(editor, 1, "apiCheckTable"),
+            (QStringList{"offer.get", "product.get", "cross.productInfo", "cpsMedia.productInfo",
+                         "offer.get", "product.get", "cross.productInfo", "cpsMedia.productInfo"}));
+        QCOMPARE(
+            Column(editor, 2, "apiCheckTable"),
+            (QStringList{"缺少权限：请申请 cn.alibaba.open:offer.get",
+                         "缺少权限：请申请 com.alibaba.product:alibaba.product.get", pushed,
+                         "可以使用", "可以使用", "可以使用", pushed,
+                         "缺少权限：请申请 com.alibaba.product:alibaba.cpsMedia.productInfo"}));
+        QCOMPARE(Column(editor, 0, "apiCheckTable").count("8800002"), 4);
+        QCOMPARE(Find<QTableWidget>(editor, "apiCheckTable")->horizontalHeaderItem(1)->text(),
+                 QString("接口（product_api）"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(
+            questions[0].contains("要把读取商品的接口（product_api）改为 cross.productInfo 吗"),
+            qPrintable(questions[0]));
+        // 否: nothing changes.
+        QCOMPARE(settings::IniFile::Read(ini, "SERVER", "product_api"), std::string());
+        QCOMPARE(productApi->currentText(), QString("offer.get"));
+
+        answer = true;
+        test();
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(settings::IniFile::Read(ini, "SERVER", "product_api"),
+                 std::string("cross.productInfo"));
+        QCOMPARE(settings::LoadServerSettings(ini).productApi, std::string("cross.productInfo"));
+        QCOMPARE(window.context().server.productApi, std::string("cross.productInfo"));
+        QCOMPARE(productApi->currentText(), QString("cross.productInfo"));
+        QVERIFY(editor->note().contains("读取商品的接口已改为 cross.productInfo"));
+
+        test();
+        QCOMPARE(questions.size(), 2);
+        gui::QuestionBox::setTestHook({});
     }
 };
 

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "app/OperationLog.h"
 #include "gui/AppKeysEditor.h"
+#include "gui/AppKeysGroup.h"
 #include "gui/CollectPage.h"
 #include "gui/FileDialog.h"
 #include "gui/NavigationBar.h"
@@ -11,13 +12,18 @@
 #include "gui/PriceTitleTab.h"
 #include "gui/ProductListPanel.h"
 #include "gui/SettingsPage.h"
+#include "gui/browser/AuthorisationWindow.h"
 #include "gui/browser/LoginBrowserWindow.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/ExitConfirmWindow.h"
 #include "gui/dialogs/FirstStartDialog.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/dialogs/QuestionBox.h"
 #include "gui/dialogs/SplashWindow.h"
 #include "package/Credentials.h"
+#include "package/LocalPreset.h"
+#include "simulator/MemberAuthorisation.h"
+#include "simulator/ProductInfoGateway.h"
 #include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
@@ -29,9 +35,13 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -83,13 +93,15 @@ void RenderFirstStart(const gui_tests::ProgramFolder& folder) {
     market.credentials = {{"8800001", "c7e5a1f09b3d71"}, {"8800002", "9f3a6e2d1c0b55"}};
     market.aclDeclinedKeys = {"8800002"};
     simulator::Marketplace marketplace(market);
+    simulator::ProductInfoGateway operations(market, {}, nullptr);
     testing_support::LoopbackServer server;
     marketplace.registerRoutes(server.server());
+    operations.registerRoutes(server.server());
     server.start();
 
     settings::ServerSettings none;
     gui::FirstStartDialog dialog(package::PresetProblemText(package::LoadPreset(none)),
-                                 folder.file("options/options.ini"), server.hostPort());
+                                 folder.file("options/options.ini"), server.url(""));
     gui::AppKeysEditor* editor = dialog.editor();
     for (const simulator::Credential& credential : market.credentials) {
         editor->findChild<QLineEdit*>("appKeyEdit")
@@ -104,6 +116,79 @@ void RenderFirstStart(const gui_tests::ProgramFolder& folder) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     dialog.show();
     Save(dialog, "first-start");
+}
+
+// 授权: the member's login window with the simulator's form filled in.
+void RenderAuthorisation(QWidget& owner) {
+    const simulator::Credential app{"8800001", "c7e5a1f09b3d71"};
+    simulator::MemberAuthorisation authorisation({app}, {});
+    testing_support::LoopbackServer server;
+    authorisation.registerRoutes(server.server());
+    server.server().set_keep_alive_timeout(1);
+    server.start();
+    gui::AuthorisationWindow login({server.url(""),
+                                    server.url(""),
+                                    {app.appKey, app.appSecret},
+                                    "https://shop.example/authorised",
+                                    ""},
+                                   &owner);
+    login.show();
+    const auto run = [&login](const QString& script) {
+        // Shared with the callback, which may come after a time-out.
+        auto value = std::make_shared<std::optional<QVariant>>();
+        login.browser()->page()->runJavaScript(
+            script, [value](const QVariant& result) { *value = result; });
+        return QTest::qWaitFor([&value] { return value->has_value(); }, 5000) ? **value
+                                                                              : QVariant();
+    };
+    if (!QTest::qWaitFor(
+            [&] { return run("document.getElementById('authoriseButton') !== null").toBool(); },
+            10000))
+        std::fprintf(stderr, "the login page did not load\n");
+    run("document.getElementById('loginId').value = 'buyer01';"
+        "document.getElementById('password').value = 'tallow-2013';");
+    QTest::qWait(300);
+    Save(login, "authorise-login");
+    login.hide();
+}
+
+// The tab 开放平台应用 after 测试 against the simulator: two keys of the local document and the
+// product operations each may call. The offer that follows is answered 否.
+void RenderCredentialTest(gui::MainWindow& window) {
+    simulator::MarketplaceOptions market;
+    market.credentials = {{"8800001", "c7e5a1f09b3d71"}, {"8800002", "9f3a6e2d1c0b55"}};
+    market.aclDeclinedKeys = {"8800001"};
+    simulator::Marketplace marketplace(market);
+    simulator::MemberAuthorisation authorisation(market.credentials, {});
+    simulator::ProductInfoOptions operations;
+    operations.tokenRequired = false;
+    operations.declined = {"8800001:product.get", "8800002:cpsMedia.productInfo"};
+    simulator::ProductInfoGateway gateway(market, operations, &authorisation);
+    testing_support::LoopbackServer server;
+    marketplace.registerRoutes(server.server());
+    authorisation.registerRoutes(server.server());
+    gateway.registerRoutes(server.server());
+    server.start();
+
+    const std::string ini = window.context().places.optionsPath;
+    for (const simulator::Credential& credential : market.credentials)
+        package::AddAppKey(ini, credential.appKey, credential.appSecret);
+    window.context().server = package::WithLocalPreset(window.context().server, ini);
+    window.context().server.gateway = server.url("");
+    auto* tabs = window.findChild<QTabWidget*>("选择夹2");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "开放平台应用")
+            tabs->setCurrentIndex(i);
+    auto* group = window.findChild<gui::AppKeysGroup*>("AppKeysGroup");
+    group->refresh();
+    gui::AppKeysEditor* editor = group->editor();
+    gui::QuestionBox::setTestHook([](const QString&, const QString&) { return false; });
+    editor->startTest();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (editor->testRunning() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    gui::QuestionBox::setTestHook({});
+    Save(window, "credential-test-table");
 }
 
 } // namespace
@@ -214,5 +299,8 @@ int main(int argc, char** argv) {
     }
 
     RenderFirstStart(folder);
+    RenderAuthorisation(window);
+    choose(5);
+    RenderCredentialTest(window);
     return 0;
 }

@@ -5,12 +5,14 @@
 #include "package/CredentialCheck.h"
 #include "net/FetchThreads.h"
 #include "package/CredentialCheckRun.h"
+#include "package/ProductApiCheck.h"
 #include "simulator/Marketplace.h"
 #include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -218,7 +220,8 @@ TEST_F(CredentialCheckTest, ARunReportsInOrderAndCanBeLetGo) {
     std::condition_variable changed;
     std::vector<std::string> reports;
     bool finished = false;
-    auto record = [&](std::size_t index, const KeyCheck& check) {
+    auto record = [&](std::size_t index, const KeyTest& test) {
+        const KeyCheck& check = test.key;
         std::lock_guard lock(mutex);
         reports.push_back(std::to_string(index) + " " + check.appKey + " " +
                           text::GbkToUtf8(VerdictCaption(check.verdict)));
@@ -229,7 +232,7 @@ TEST_F(CredentialCheckTest, ARunReportsInOrderAndCanBeLetGo) {
         finished = true;
         changed.notify_all();
     };
-    auto run = CredentialCheckRun::start({kGood, {"7199999", "x"}}, options(), record, end);
+    auto run = CredentialCheckRun::start({kGood, {"7199999", "x"}}, options(), "", record, end);
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return finished; }));
@@ -241,7 +244,7 @@ TEST_F(CredentialCheckTest, ARunReportsInOrderAndCanBeLetGo) {
 
     KeyCheckOptions hanging = options(60);
     hanging.offerId = "611111111111";
-    run = CredentialCheckRun::start({kGood}, hanging, record, end);
+    run = CredentialCheckRun::start({kGood}, hanging, "", record, end);
     // Once the offer request has reached the gateway, its answer never comes.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (marketplace_->gatewayRequests().size() < 5 &&
@@ -254,4 +257,90 @@ TEST_F(CredentialCheckTest, ARunReportsInOrderAndCanBeLetGo) {
     std::lock_guard lock(mutex);
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_FALSE(finished);
+}
+
+// The operation offered after a test: the first one every key may call (a product outside the
+// pushed list counts), and none when that is the one in use already or no operation works for
+// every key. A setting the program does not know reads as offer.get.
+TEST(CredentialCheck, TheOfferIsTheFirstOperationEveryKeyMayCall) {
+    using V = ApiVerdict;
+    const auto key = [](std::string appKey, V legacy, V get, V cross, V cps) {
+        return KeyApiChecks{std::move(appKey),
+                            {{ProductApi::OfferGet, legacy, {}},
+                             {ProductApi::ProductGet, get, {}},
+                             {ProductApi::CrossProductInfo, cross, {}},
+                             {ProductApi::CpsMediaProductInfo, cps, {}}}};
+    };
+    const KeyApiChecks legacyApp =
+        key("1", V::Usable, V::PermissionMissing, V::PermissionMissing, V::PermissionMissing);
+    const KeyApiChecks newApp =
+        key("2", V::PermissionMissing, V::AuthorisationNeeded, V::NotInPushedList, V::Usable);
+    const KeyApiChecks mediaApp =
+        key("3", V::PermissionMissing, V::Unreachable, V::Refused, V::Usable);
+    struct Case {
+        std::vector<KeyApiChecks> keys;
+        std::string current;
+        std::optional<ProductApi> offer;
+    } cases[] = {
+        {{legacyApp}, "offer.get", std::nullopt},
+        {{legacyApp}, "cross.productInfo", ProductApi::OfferGet},
+        {{newApp}, "offer.get", ProductApi::CrossProductInfo},
+        {{newApp}, "something else", ProductApi::CrossProductInfo},
+        {{newApp}, "cross.productInfo", std::nullopt},
+        {{newApp, mediaApp}, "offer.get", ProductApi::CpsMediaProductInfo},
+        {{legacyApp, newApp}, "offer.get", std::nullopt},
+        {{}, "offer.get", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProductApiToOffer(c.keys, c.current), c.offer)
+            << c.current << " " << c.keys.size();
+
+    // The table's cells and its text are one and the same.
+    const auto rows = ApiCheckRows({newApp});
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(text::GbkToUtf8(rows[1][2]), "缺少权限：请申请 cn.alibaba.open:offer.get");
+    EXPECT_EQ(text::GbkToUtf8(ApiCheckTable({newApp})),
+              "AppKey\t接口（product_api）\t结果\n"
+              "2\toffer.get\t缺少权限：请申请 cn.alibaba.open:offer.get\n"
+              "2\tproduct.get\t需要会员授权：请点 授权\n"
+              "2\tcross.productInfo\t可以使用（宝贝不在铺货列表中，生成数据包时自动加入）\n"
+              "2\tcpsMedia.productInfo\t可以使用\n");
+}
+
+// A gateway that does not answer costs one time-out per key: the product operations, which go
+// to the same gateway, are not asked after it; each key is reported in order.
+TEST(CredentialCheck, AGatewayWithoutAnswerIsNotAskedForEachOperation) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> asked{0};
+    LoopbackServer silent;
+    const auto hold = [&](const httplib::Request&, httplib::Response& response) {
+        ++asked;
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        response.status = 503;
+    };
+    silent.server().Get(R"(/.*)", hold);
+    silent.server().Post(R"(/.*)", hold);
+    silent.start();
+    KeyCheckOptions options;
+    options.gatewayHost = "http://" + silent.hostPort();
+    options.timeoutSeconds = 1;
+    std::vector<std::size_t> reported;
+    const std::vector<KeyTest> tests =
+        TestAppKeys({kGood}, options, "",
+                    [&](std::size_t index, const KeyTest&) { reported.push_back(index); });
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(reported, std::vector<std::size_t>{0});
+    EXPECT_EQ(tests[0].key.verdict, CheckVerdict::Unreachable);
+    ASSERT_EQ(tests[0].apis.checks.size(), 4u);
+    for (const ApiCheck& check : tests[0].apis.checks)
+        EXPECT_EQ(check.verdict, ApiVerdict::Unreachable);
+    EXPECT_EQ(asked.load(), 1); // system.currentTime alone
 }
