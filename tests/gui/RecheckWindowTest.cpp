@@ -218,7 +218,11 @@ private slots:
         QVERIFY(raisedRow >= 0);
         const QModelIndex cell = shown->index(raisedRow, 1);
         table->scrollTo(cell);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QVERIFY(QTest::qWaitForWindowExposed(results));
+        const QPoint point = table->visualRect(cell).center();
+        // The view takes a double click on the cell the press before it chose.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
         auto* chart = results->findChild<gui::PriceHistoryChart*>("价格走势");
         QVERIFY(chart != nullptr);
         QLineSeries* series = chart->series();

@@ -121,6 +121,10 @@ void RenderRecheck(QWidget& window) {
     for (std::size_t i = 1; i < 4; ++i)
         changes[i].changed = true;
     catalogue::RecheckResult result;
+    for (std::size_t i = 1; i < 4; ++i)
+        result.changedRows.push_back(
+            {changes[i].title, changes[i].newPrice,
+             "http://detail.1688.com/offer/" + changes[i].offerId + ".html", changes[i].offerId});
     result.changes = changes;
     result.counts = catalogue::CountChanges(changes);
     gui::RecheckResultsWindow results(result, "/home/me/Tallowmere/recheck.xlsx", "", &window);

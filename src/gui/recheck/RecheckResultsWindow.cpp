@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace gui {
 
 RecheckResultsWindow::RecheckResultsWindow(const catalogue::RecheckResult& result,
@@ -24,7 +26,7 @@ RecheckResultsWindow::RecheckResultsWindow(const catalogue::RecheckResult& resul
       cataloguePath_(std::move(cataloguePath)) {
     setObjectName("复查结果");
     setWindowTitle("复查结果");
-    resize(900, 480);
+    resize(1060, 480);
 
     auto* counts = new QLabel(FromGbk(catalogue::RecheckClosingLine(result.counts)), this);
     counts->setObjectName("复查统计");
@@ -43,11 +45,10 @@ RecheckResultsWindow::RecheckResultsWindow(const catalogue::RecheckResult& resul
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(0, 110);
-    table_->setColumnWidth(1, 200);
-    for (int column = 2; column < model_->columnCount() - 1; ++column)
-        table_->setColumnWidth(column, 64);
-    table_->setColumnWidth(11, 120);
+    // Room for every column but the note, which takes the rest.
+    const int widths[] = {100, 190, 56, 56, 64, 56, 56, 70, 70, 70, 56, 130};
+    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column)
+        table_->setColumnWidth(column, widths[column]);
     connect(table_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { showPriceHistory(index.row()); });
 
