@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     libssl-dev libcurl4-openssl-dev libboost-regex-dev libpugixml-dev libcpp-httplib-dev
     nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev time libvips-dev imagemagick
-    qt6-base-dev qt6-webengine-dev libxlsxwriter-dev libsqlite3-dev python3-openpyxl
+    qt6-base-dev qt6-webengine-dev qt6-charts-dev libxlsxwriter-dev libsqlite3-dev python3-openpyxl
     fonts-wqy-microhei qt6-translations-l10n xvfb xauth trayer xdotool procps
     dpkg-dev lintian desktop-file-utils appstream g++-mingw-w64-x86-64-posix ccache
     libz-mingw-w64-dev wine64 googletest tcl

@@ -129,7 +129,7 @@ std::string FromStored(const std::string& utf8) {
 
 constexpr const char* kFetchColumns =
     "id, offer_id, fetched_at, source_operation, status, cause, subject, price, price_ranges,"
-    " amount_on_sale, description_digest, package";
+    " amount_on_sale, description_digest, package, failure";
 
 CatalogueEntry ReadFetch(const SqliteStatement& row) {
     CatalogueEntry entry;
@@ -144,6 +144,7 @@ CatalogueEntry ReadFetch(const SqliteStatement& row) {
     entry.amountOnSale = row.text(9);
     entry.descriptionDigest = row.text(10);
     entry.packagePath = FromStored(row.text(11));
+    entry.failure = FromStored(row.text(12));
     return entry;
 }
 
@@ -221,8 +222,8 @@ Catalogue::Write Catalogue::insert(const std::vector<CatalogueEntry>& entries) {
         return outcome(result);
     SqliteStatement fetch(db_, "INSERT INTO fetches(offer_id, fetched_at, source_operation, "
                                "status, cause, subject, price, price_ranges, amount_on_sale, "
-                               "description_digest, package) "
-                               "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                               "description_digest, package, failure) "
+                               "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
     SqliteStatement sku(db_, "INSERT INTO skus(fetch_id, position, spec_id, value, price, stock) "
                              "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     SqliteStatement picture(
@@ -244,6 +245,7 @@ Catalogue::Write Catalogue::insert(const std::vector<CatalogueEntry>& entries) {
         fetch.bind(9, entry.amountOnSale);
         fetch.bind(10, entry.descriptionDigest);
         fetch.bind(11, ToStored(entry.packagePath));
+        fetch.bind(12, ToStored(entry.failure));
         if ((result = fetch.step()) != SQLITE_DONE)
             return outcome(result);
         const std::int64_t id = sqlite3_last_insert_rowid(db_);

@@ -20,6 +20,12 @@ std::string StatusText(FetchStatus status) {
     return "获取失败"_gbk;
 }
 
+std::string StatusText(FetchStatus status, const std::string& failure) {
+    if (status != FetchStatus::Failed || failure.empty())
+        return StatusText(status);
+    return StatusText(status) + "（"_gbk + failure + "）"_gbk;
+}
+
 const char* StatusName(FetchStatus status) {
     switch (status) {
     case FetchStatus::Listed:

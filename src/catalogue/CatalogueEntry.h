@@ -35,7 +35,10 @@ struct CatalogueEntry {
     std::int64_t fetchedAt = 0; // seconds since 1970-01-01 UTC
     std::string sourceOperation = "offer.get";
     FetchStatus status = FetchStatus::Listed;
-    std::string cause; // why the fetch failed (GBK); empty otherwise
+    // A failed fetch: the name of its cause as the run's failure line gives it ("网络不通", GBK);
+    // empty otherwise.
+    std::string failure;
+    std::string cause; // what more is known: the failure's detail, the offer's status (GBK)
     std::string subject;
     std::string price;       // the row's price: the retail price of the answer
     std::string priceRanges; // "start quantity:price;" for every range, in answer order
@@ -49,6 +52,8 @@ struct CatalogueEntry {
 
 // "正常", "下架", "无此商品", "获取失败" (GBK).
 std::string StatusText(FetchStatus status);
+// The status with the failure's cause when there is one: "获取失败（网络不通）" (GBK).
+std::string StatusText(FetchStatus status, const std::string& failure);
 // The stored name of a status ("listed", "delisted", "missing", "failed") and back; an unknown
 // name reads as failed.
 const char* StatusName(FetchStatus status);

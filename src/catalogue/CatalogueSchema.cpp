@@ -39,6 +39,8 @@ constexpr const char* kSteps[] = {
     // 2
     "ALTER TABLE fetches ADD COLUMN source_operation TEXT NOT NULL DEFAULT 'offer.get';"
     "ALTER TABLE fetches ADD COLUMN cause TEXT NOT NULL DEFAULT '';",
+    // 3
+    "ALTER TABLE fetches ADD COLUMN failure TEXT NOT NULL DEFAULT '';",
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kSchemaVersion);
 

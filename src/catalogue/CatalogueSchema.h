@@ -4,12 +4,13 @@
 //
 //   version 1: fetches (one row per fetch), skus and pictures (rows of a fetch)
 //   version 2: fetches gain source_operation and cause; earlier rows came from offer.get
+//   version 3: fetches gain failure (the cause's name of a failed fetch)
 
 #include <sqlite3.h>
 
 namespace catalogue {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The file's version: 0 for a new, empty file; -1 when it cannot be read.
 int SchemaVersion(sqlite3* db);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <tuple>
 
@@ -77,6 +78,7 @@ ProductChange CompareFetch(const std::optional<CatalogueEntry>& last, const Cata
                    : last && !last->subject.empty() ? last->subject
                                                     : listName;
     change.status = now.status;
+    change.failure = now.failure;
     change.cause = now.cause;
     change.newPrice = PriceOf(now);
     change.newStock = StockOf(now);
@@ -125,6 +127,51 @@ ProductChange NotFetched(const std::string& offerId, const std::string& listName
     change.status = FetchStatus::Failed;
     change.cause = "未获取（复查已停止）"_gbk;
     return change;
+}
+
+ChangeMark MarkOf(const ProductChange& change) {
+    if (change.gone())
+        return ChangeMark::Gone;
+    if (!change.changed)
+        return ChangeMark::None;
+    const auto before = Number(change.oldPrice);
+    const auto now = Number(change.newPrice);
+    if (before && now && !SamePrice(change.oldPrice, change.newPrice))
+        return *now > *before ? ChangeMark::PriceUp : ChangeMark::PriceDown;
+    return ChangeMark::Changed;
+}
+
+std::vector<std::string> ChangeRowTexts(const ProductChange& change) {
+    auto joined = [](const std::vector<std::string>& values) {
+        std::string text;
+        for (const std::string& value : values)
+            text += (text.empty() ? "" : "、"_gbk) + value;
+        return text;
+    };
+    std::string percent;
+    if (change.pricePercent) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2f", *change.pricePercent);
+        percent = buffer;
+    }
+    std::string note = change.cause;
+    if (change.fresh && note.empty())
+        note = "新宝贝，无可比较的记录"_gbk;
+    if (!change.previousSource.empty())
+        note += (note.empty() ? "" : "；"_gbk) + "上次来源："_gbk + change.previousSource;
+    return {change.offerId,
+            change.title,
+            change.oldPrice,
+            change.newPrice,
+            percent,
+            change.oldStock,
+            change.newStock,
+            joined(change.skusAdded),
+            joined(change.skusRemoved),
+            joined(change.skusRepriced),
+            std::to_string(change.picturesChanged),
+            change.statusText(),
+            note};
 }
 
 void SortBiggestFirst(std::vector<ProductChange>& changes) {

@@ -24,14 +24,32 @@ struct ProductChange {
     std::vector<std::string> skusRepriced;
     int picturesChanged = 0; // main pictures replaced, added or removed
     FetchStatus status = FetchStatus::Listed;
-    std::string cause;          // why it failed, or the status the offer gave (GBK)
+    std::string failure;        // a failed fetch: its cause's name ("网络不通", GBK)
+    std::string cause;          // what more is known of a failure, the status the offer gave (GBK)
     bool fresh = false;         // never fetched before: nothing to compare with
     std::string previousSource; // the last row's operation, when another than now
     bool changed = false;       // on sale and something differs from the last row
 
     // Delisted or missing now.
     bool gone() const { return status == FetchStatus::Delisted || status == FetchStatus::Missing; }
+    // "正常", "下架", "无此商品", "获取失败（网络不通）" (GBK).
+    std::string statusText() const { return StatusText(status, failure); }
 };
+
+// What a table of the results marks a product with.
+enum class ChangeMark {
+    None,      // unchanged, new, or not fetched
+    PriceUp,   // changed, and its price went up
+    PriceDown, // changed, and its price went down
+    Changed,   // changed at the same price (SKUs, stock, pictures)
+    Gone,      // delisted or missing now
+};
+ChangeMark MarkOf(const ProductChange& change);
+
+// A product's row of the results, in the order of RecheckReportHeaders() (GBK): prices, the
+// change in per cent (two decimals), stock and the count of pictures as plain numbers, so that
+// the report writes them as numbers and a table sorts them as numbers.
+std::vector<std::string> ChangeRowTexts(const ProductChange& change);
 
 // The product's stock in a row: the SKUs' stock summed when they carry one, else the amount on
 // sale.

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <memory>
+#include <set>
 #include <xlsxwriter.h>
 
 namespace catalogue {
@@ -19,21 +20,8 @@ struct WorkbookFree {
 };
 using WorkbookHandle = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
-std::string Joined(const std::vector<std::string>& values) {
-    std::string joined;
-    for (const std::string& value : values)
-        joined += (joined.empty() ? "" : "、"_gbk) + value;
-    return joined;
-}
-
-std::string Note(const ProductChange& change) {
-    std::string note = change.cause;
-    if (change.fresh)
-        note = note.empty() ? "新宝贝，无可比较的记录"_gbk : note;
-    if (!change.previousSource.empty())
-        note += (note.empty() ? "" : "；"_gbk) + "上次来源："_gbk + change.previousSource;
-    return note;
-}
+// The columns whose texts are numbers: prices, the change, stock, pictures.
+const std::set<lxw_col_t> kNumberColumns = {2, 3, 4, 5, 6, 10};
 
 class SheetWriter {
 public:
@@ -83,32 +71,22 @@ bool WriteWorkbook(const std::string& path, const std::vector<ProductChange>& ch
     format_set_bg_color(changedText, 0xFFF2CC);
     format_set_bg_color(changedNumber, 0xFFF2CC);
     format_set_bold(header);
-    SheetWriter cells(sheet, text, number);
+    SheetWriter sheetCells(sheet, text, number);
     const std::vector<std::string> headers = RecheckReportHeaders();
     for (lxw_col_t column = 0; column < headers.size(); ++column)
-        if (!cells.text(0, column, headers[column], header))
+        if (!sheetCells.text(0, column, headers[column], header))
             return false;
     lxw_row_t row = 1;
     for (const ProductChange& change : changes) {
         const bool mark = change.changed || change.gone();
         lxw_format* asText = mark ? changedText : nullptr;
         lxw_format* asNumber = mark ? changedNumber : nullptr;
-        const std::string percent =
-            change.pricePercent ? std::to_string(*change.pricePercent) : std::string();
-        const bool written =
-            cells.text(row, 0, change.offerId, asText) &&
-            cells.text(row, 1, change.title, asText) &&
-            cells.number(row, 2, change.oldPrice, asNumber) &&
-            cells.number(row, 3, change.newPrice, asNumber) &&
-            cells.number(row, 4, percent, asNumber) &&
-            cells.number(row, 5, change.oldStock, asNumber) &&
-            cells.number(row, 6, change.newStock, asNumber) &&
-            cells.text(row, 7, Joined(change.skusAdded), asText) &&
-            cells.text(row, 8, Joined(change.skusRemoved), asText) &&
-            cells.text(row, 9, Joined(change.skusRepriced), asText) &&
-            cells.number(row, 10, std::to_string(change.picturesChanged), asNumber) &&
-            cells.text(row, 11, StatusText(change.status), asText) &&
-            cells.text(row, 12, Note(change), asText);
+        const std::vector<std::string> texts = ChangeRowTexts(change);
+        bool written = true;
+        for (lxw_col_t column = 0; column < texts.size() && written; ++column)
+            written = kNumberColumns.count(column) != 0
+                          ? sheetCells.number(row, column, texts[column], asNumber)
+                          : sheetCells.text(row, column, texts[column], asText);
         if (!written)
             return false;
         ++row;

@@ -74,7 +74,13 @@ void CollectPage::buildSavePathRow() {
     changeButton_ = new QPushButton("更改", this);
     changeButton_->setObjectName("添加到列表2");
     changeButton_->setGeometry(578, 37, 80, 30);
+    // Beside 更改 as 登陆 is beside 添加到列表: the list below is what it re-checks.
+    recheckButton_ = new QPushButton("复查", this);
+    recheckButton_->setObjectName("复查");
+    recheckButton_->setToolTip("复查列表中的宝贝：价格、库存、SKU 和图片有无变化");
+    recheckButton_->setGeometry(660, 37, 32, 30);
     connect(changeButton_, &QPushButton::clicked, this, &CollectPage::chooseSavePath);
+    connect(recheckButton_, &QPushButton::clicked, this, &CollectPage::recheckClicked);
     connect(savePathBox_, &QLineEdit::textChanged, this, &CollectPage::savePathChanged);
 }
 
@@ -130,13 +136,29 @@ void CollectPage::chooseSavePath() {
 }
 
 void CollectPage::setRunning(bool running) {
+    running_ = running;
     listPanel_->setRunning(running);
     addButton_->setEnabled(!running);
     changeButton_->setEnabled(!running);
+    enableRecheck();
 }
 
 void CollectPage::setCollecting(bool collecting) {
+    collecting_ = collecting;
     listPanel_->setCollecting(collecting);
+    enableRecheck();
+}
+
+void CollectPage::setRechecking(bool rechecking) {
+    rechecking_ = rechecking;
+    listPanel_->setRechecking(rechecking);
+    addButton_->setEnabled(!rechecking);
+    changeButton_->setEnabled(!rechecking);
+    enableRecheck();
+}
+
+void CollectPage::enableRecheck() {
+    recheckButton_->setEnabled(!running_ && !collecting_ && !rechecking_);
 }
 
 void CollectPage::setPauseCaption(const QString& caption) {

@@ -64,6 +64,11 @@ public:
     void setRunning(bool running);
     // While a collection runs, 停止 ends it.
     void setCollecting(bool collecting);
+    // While a re-check runs, the list and the buttons that change it or start a run are off,
+    // and 停止 ends the re-check.
+    void setRechecking(bool rechecking);
+    // No run, collection or re-check works on the list: it may be replaced.
+    bool listFree() const { return !running_ && !collecting_ && !rechecking_; }
     void setPauseCaption(const QString& caption);
     // Opens the completion window the way a click on its small trigger button pms does.
     void clickCompletionTrigger();
@@ -84,11 +89,15 @@ signals:
     void stopClicked();
     void completionTriggerClicked();
     void excelExportRequested();
+    // 复查: re-check the products of the list at their source.
+    void recheckClicked();
 
 private:
     void buildAddressRow();
     void buildSavePathRow();
     void buildLogTabs();
+    // 复查 works while nothing else runs.
+    void enableRecheck();
 
     collect::ProductList& list_;
     AddressBox* addressBox_ = nullptr;
@@ -96,12 +105,16 @@ private:
     QPushButton* addButton_ = nullptr;
     QLineEdit* savePathBox_ = nullptr;
     QPushButton* changeButton_ = nullptr;
+    QPushButton* recheckButton_ = nullptr;
     PageLoaderPlace* pageLoaderPlace_ = nullptr;
     ProductListPanel* listPanel_ = nullptr;
     QTabWidget* logTabs_ = nullptr;
     OperationLogView* log_ = nullptr;
     settings::SavePathParts savePathParts_;
     const FileDialog savePathDialog_;
+    bool running_ = false;
+    bool collecting_ = false;
+    bool rechecking_ = false;
 };
 
 } // namespace gui

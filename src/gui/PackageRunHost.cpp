@@ -8,6 +8,7 @@
 #include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/SettingsPage.h"
+#include "gui/WindowRunSources.h"
 #include "gui/dialogs/CompletionWindow.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
@@ -43,16 +44,7 @@ PackageRunHost::~PackageRunHost() {
 }
 
 package::RunSetup PackageRunHost::runSetup() const {
-    package::RunSources sources;
-    sources.optionsPath = window_.context().places.optionsPath;
-    sources.server = window_.context().server;
-    sources.credentials = window_.context().credentials;
-    sources.form = window_.settingsPage()->form();
-    sources.options = window_.programOptions();
-    sources.rules = window_.settingsPage()->priceTitleTab()->rules();
-    sources.shopReady = window_.settingsPage()->picturesWordsTab()->settings();
-    sources.packagePath = window_.collectPage()->savePathText();
-    return package::BuildRunSetup(sources);
+    return package::BuildRunSetup(WindowRunSources(window_));
 }
 
 void PackageRunHost::refreshSettings() {

@@ -102,6 +102,11 @@ void ProductListPanel::setRunning(bool running) {
         control->setEnabled(!running);
 }
 
+void ProductListPanel::setRechecking(bool rechecking) {
+    setRunning(rechecking);
+    pauseButton_->setEnabled(false);
+}
+
 void ProductListPanel::setCollecting(bool collecting) {
     collecting_ = collecting;
     enableStop();

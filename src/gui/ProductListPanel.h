@@ -34,6 +34,9 @@ public:
 
     // The run's controls: while it runs only pause and stop work; idle, everything but them.
     void setRunning(bool running);
+    // While a re-check runs, the list is off as during a run and stop ends the re-check; there
+    // is nothing to pause.
+    void setRechecking(bool rechecking);
     // While a collection runs, stop works too: it ends the collection after the page in flight.
     void setCollecting(bool collecting);
     void setPauseCaption(const QString& caption);

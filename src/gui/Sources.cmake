@@ -30,4 +30,5 @@ target_sources(tallowmere_gui PRIVATE
     StatusLine.cpp
     StartPage.cpp
     Startup.cpp
+    WindowRunSources.cpp
     WindowSkin.cpp)

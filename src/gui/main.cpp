@@ -13,6 +13,7 @@
 #include "gui/browser/BrowserProfile.h"
 #include "gui/browser/PageLoaderClient.h"
 #include "gui/browser/WebEngineSetup.h"
+#include "gui/recheck/RecheckHost.h"
 #include "net/NetworkSession.h"
 
 #include <QApplication>
@@ -44,11 +45,12 @@ int main(int argc, char** argv) {
         gui::BrowserProfileScope browserProfile;
         {
             gui::MainWindow window(std::move(context));
-            // The window owns the hosts of collection and of the package run, and the Excel
-            // export.
+            // The window owns the hosts of collection, of the package run and of the re-check,
+            // and the Excel export.
             auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
             window.collectPage()->pageLoader()->setLog(collection);
             new gui::PackageRunHost(window);
+            new gui::RecheckHost(window);
             new gui::ExcelExportCommand(window);
             // A collection waiting for a page ends at once, so the event loops unwind.
             QObject::connect(&window, &gui::MainWindow::endRequested, &application, [collection] {

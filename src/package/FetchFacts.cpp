@@ -100,7 +100,7 @@ catalogue::CatalogueEntry ReadFetchFacts(const xml::XmlDocument& answer,
 }
 
 catalogue::FetchedProduct FinishedProduct(catalogue::CatalogueEntry facts,
-                                          const OfferRecord& record, bool producedRow,
+                                          const OfferRecord& record, const ProductFailure* failure,
                                           const std::string& pictureFolder,
                                           const std::string& extension,
                                           const std::string& packagePath) {
@@ -108,9 +108,13 @@ catalogue::FetchedProduct FinishedProduct(catalogue::CatalogueEntry facts,
     product.entry = std::move(facts);
     product.entry.subject = record.subject;
     product.entry.packagePath = packagePath;
-    if (!producedRow && product.entry.status == FetchStatus::Listed) {
+    // An answer that looked good but gave no row failed all the same, for the run's reason.
+    if (failure && product.entry.status == FetchStatus::Listed)
         product.entry.status = FetchStatus::Failed;
-        product.entry.cause = "应答中没有宝贝标题"_gbk;
+    if (failure && product.entry.status == FetchStatus::Failed) {
+        product.entry.failure = FailureCauseName(failure->cause);
+        if (!failure->detail.empty())
+            product.entry.cause = failure->detail;
     }
     if (product.entry.status == FetchStatus::Failed || product.entry.status == FetchStatus::Missing)
         return product;

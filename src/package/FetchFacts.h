@@ -3,6 +3,7 @@
 // from the record the worker made of it.
 
 #include "catalogue/CatalogueRecorder.h"
+#include "package/FailureCause.h"
 #include "package/OfferRecord.h"
 #include "xml/XmlDocument.h"
 
@@ -18,10 +19,10 @@ catalogue::CatalogueEntry ReadFetchFacts(const xml::XmlDocument& answer,
 
 // The product as the recorder takes it, once the worker is done with it: the subject the row
 // carries, the description, the package, and the files its main pictures went to (the record's
-// picture names in `pictureFolder` with `extension`). A product that gave no row although its
-// answer looked good failed; `producedRow` says which.
+// picture names in `pictureFolder` with `extension`). `failure` is why the product gave no row
+// (none: it gave one); a failed fetch carries its cause's name, and its detail as the cause.
 catalogue::FetchedProduct FinishedProduct(catalogue::CatalogueEntry facts,
-                                          const OfferRecord& record, bool producedRow,
+                                          const OfferRecord& record, const ProductFailure* failure,
                                           const std::string& pictureFolder,
                                           const std::string& extension,
                                           const std::string& packagePath);

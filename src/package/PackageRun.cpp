@@ -303,12 +303,13 @@ void FinishRun(RunState& run, int threadNumber, int lastProductNumber) {
 }
 
 // Hands the finished product to the catalogue's queue; the writer does the rest.
+// `failure`: why it gave no row (none: it gave one).
 void RecordFetched(RunState& run, catalogue::CatalogueEntry facts, const OfferRecord& record,
-                   bool producedRow, int packageType) {
+                   const ProductFailure* failure, int packageType) {
     facts.sourceOperation = run.config.sourceOperation;
     const RunSettingsValues settings = run.settings->values();
     run.config.catalogue->record(
-        FinishedProduct(std::move(facts), record, producedRow, settings.pictureFolder,
+        FinishedProduct(std::move(facts), record, failure, settings.pictureFolder,
                         packageType == 4 ? ".ali" : ".tbi", settings.packagePath));
 }
 
@@ -427,7 +428,7 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
                 RecordFetched(*run,
                               legacyApi ? ReadFetchFacts(context.document, taken.offerId)
                                         : ProductInfoFacts(context, taken.offerId),
-                              OfferRecord{}, false, adapter.packageType());
+                              OfferRecord{}, &*context.failure, adapter.packageType());
             fail(*context.failure);
             continue;
         }
@@ -449,13 +450,14 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         };
         OfferRecord record = MapProduct(context, taken.offerId, packageType, price);
         // A product that was fetched goes to the catalogue, with or without its row.
-        auto recordFetched = [&](bool producedRow) {
+        auto recordFetched = [&](const ProductFailure* failure) {
             if (run->config.catalogue)
-                RecordFetched(*run, std::move(facts), record, producedRow, packageType);
+                RecordFetched(*run, std::move(facts), record, failure, packageType);
         };
         if (record.subject.empty()) {
-            recordFetched(false);
-            fail({FailureCause::NoProduct, "答复中没有商品标题"_gbk});
+            const ProductFailure failure{FailureCause::NoProduct, "答复中没有商品标题"_gbk};
+            recordFetched(&failure);
+            fail(failure);
             continue;
         }
         adapter.log(thread + "  获取成功 第："_gbk + product + " 个宝贝   基本信息！\r\n"_gbk);
@@ -480,16 +482,17 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         if (!DownloadMainPictures(context, record))
             return;
         if (context.failure) {
-            recordFetched(false);
+            recordFetched(&*context.failure);
             fail(*context.failure);
             continue;
         }
-        const bool producedRow = AppendRow(*run, record, packageType, m);
-        recordFetched(producedRow);
-        if (!producedRow) {
-            fail({FailureCause::NoProduct, "无法生成数据包行"_gbk});
+        if (!AppendRow(*run, record, packageType, m)) {
+            const ProductFailure failure{FailureCause::NoProduct, "无法生成数据包行"_gbk};
+            recordFetched(&failure);
+            fail(failure);
             continue;
         }
+        recordFetched(nullptr);
         adapter.log(" "_gbk + thread + " 第："_gbk + product + " 个宝贝 下载完成！\r\n"_gbk);
         run->reportProgress(std::nullopt);
     }

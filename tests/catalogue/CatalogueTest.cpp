@@ -57,7 +57,8 @@ TEST_F(CatalogueTest, EveryFieldOfARowComesBackAndTheLastRowWins) {
     EXPECT_EQ(opening.notice, "");
     CatalogueEntry failed = Entry("2", "");
     failed.status = FetchStatus::Failed;
-    failed.cause = "没有应答"_gbk;
+    failed.failure = "网络不通"_gbk;
+    failed.cause = "连接被拒绝"_gbk;
     failed.sourceOperation = "product.get";
     failed.skus.clear();
     ASSERT_EQ(
@@ -107,6 +108,7 @@ TEST_F(CatalogueTest, EveryEarlierVersionIsMigratedWithItsRows) {
         EXPECT_EQ(row->price, "9.50");
         EXPECT_EQ(row->sourceOperation, "offer.get");
         EXPECT_EQ(row->cause, "");
+        EXPECT_EQ(row->failure, "");
         ASSERT_EQ(row->skus.size(), 1u);
         ASSERT_EQ(opening.catalogue->insert({Entry("7", "10.00")}), Catalogue::Write::Done);
         EXPECT_EQ(opening.catalogue->last("7")->price, "10.00");

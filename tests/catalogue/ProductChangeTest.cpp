@@ -176,3 +176,50 @@ TEST(ProductChangeTest, ARecheckComparesEachProductWithItsOwnLastRow) {
 }
 
 } // namespace
+
+namespace {
+
+// What a table of the results marks, and the texts of a row: the same the workbook writes.
+TEST(ProductChangeTest, TheMarkAndTheRowTextsOfAChange) {
+    struct Case {
+        const char* name;
+        void (*change)(CatalogueEntry&);
+        catalogue::ChangeMark mark;
+    };
+    const Case cases[] = {
+        {"same", [](CatalogueEntry&) {}, catalogue::ChangeMark::None},
+        {"price up", [](CatalogueEntry& e) { e.price = "25.00"; }, catalogue::ChangeMark::PriceUp},
+        {"price down", [](CatalogueEntry& e) { e.price = "9.50"; },
+         catalogue::ChangeMark::PriceDown},
+        {"same price, sku sold out", [](CatalogueEntry& e) { e.skus[0].stock = "0"; },
+         catalogue::ChangeMark::Changed},
+        {"delisted", [](CatalogueEntry& e) { e.status = FetchStatus::Delisted; },
+         catalogue::ChangeMark::Gone},
+        {"missing", [](CatalogueEntry& e) { e.status = FetchStatus::Missing; },
+         catalogue::ChangeMark::Gone},
+        {"failed", [](CatalogueEntry& e) { e.status = FetchStatus::Failed; },
+         catalogue::ChangeMark::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CatalogueEntry now = Base();
+        c.change(now);
+        EXPECT_EQ(catalogue::MarkOf(catalogue::CompareFetch(Base(), now, "")), c.mark);
+    }
+
+    CatalogueEntry raised = Base();
+    raised.price = "23.00";
+    raised.skus.push_back({"1-c", "绿"_gbk, "16.00", "5"});
+    EXPECT_EQ(catalogue::ChangeRowTexts(catalogue::CompareFetch(Base(), raised, "")),
+              (std::vector<std::string>{"1", "杯"_gbk, "20.00", "23.00", "15.00", "150", "155",
+                                        "绿"_gbk, "", "", "0", "正常"_gbk, ""}));
+    CatalogueEntry failed = Base();
+    failed.status = FetchStatus::Failed;
+    failed.failure = "超时"_gbk;
+    failed.cause = "等待答复超时"_gbk;
+    const auto texts = catalogue::ChangeRowTexts(catalogue::CompareFetch(Base(), failed, ""));
+    EXPECT_EQ(texts[11], "获取失败（超时）"_gbk);
+    EXPECT_EQ(texts[12], "等待答复超时"_gbk);
+}
+
+} // namespace

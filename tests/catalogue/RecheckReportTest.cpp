@@ -27,7 +27,8 @@ TEST(RecheckReportTest, OneRowPerProductWithNumbersAsNumbers) {
     catalogue::ProductChange failed;
     failed.offerId = "9";
     failed.status = catalogue::FetchStatus::Failed;
-    failed.cause = "没有应答"_gbk;
+    failed.failure = "网络不通"_gbk;
+    failed.cause = "连接被拒绝"_gbk;
     const std::string path = dir.file("report.xlsx");
     ASSERT_TRUE(catalogue::WriteRecheckReport(path, {up, failed}));
 
@@ -48,8 +49,8 @@ TEST(RecheckReportTest, OneRowPerProductWithNumbersAsNumbers) {
     EXPECT_EQ(std::stod(row[4].text), 25.0);
     EXPECT_EQ(row[7].text, "红、蓝");
     EXPECT_EQ(row[11].text, "正常");
-    EXPECT_EQ(book.cells[2][11].text, "获取失败");
-    EXPECT_EQ(book.cells[2][12].text, "没有应答");
+    EXPECT_EQ(book.cells[2][11].text, "获取失败（网络不通）");
+    EXPECT_EQ(book.cells[2][12].text, "连接被拒绝");
 }
 
 TEST(RecheckReportTest, AnUnwritablePlaceFailsAndLeavesNothing) {

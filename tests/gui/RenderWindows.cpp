@@ -20,6 +20,8 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/QuestionBox.h"
 #include "gui/dialogs/SplashWindow.h"
+#include "gui/recheck/PriceHistoryChart.h"
+#include "gui/recheck/RecheckResultsWindow.h"
 #include "package/Credentials.h"
 #include "package/LocalPreset.h"
 #include "simulator/MemberAuthorisation.h"
@@ -40,6 +42,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -84,6 +88,72 @@ void FillSampleList(gui::MainWindow& window) {
     window.showCrawlProgress(1, 1);
     window.collectPage()->setDefaultSavePath(
         text::Utf8ToGbk("/home/me/Tallowmere/aliT1716345600.csv"));
+}
+
+// The results of a re-check as the window shows them, and a product's price history.
+void RenderRecheck(QWidget& window) {
+    using catalogue::FetchStatus;
+    using catalogue::ProductChange;
+    auto product = [](const char* id, const char* title, const char* oldPrice, const char* newPrice,
+                      const char* oldStock, const char* newStock) {
+        ProductChange change;
+        change.offerId = id;
+        change.title = text::Utf8ToGbk(title);
+        change.oldPrice = oldPrice;
+        change.newPrice = newPrice;
+        change.oldStock = oldStock;
+        change.newStock = newStock;
+        const double before = std::atof(oldPrice);
+        const double now = std::atof(newPrice);
+        if (before > 0 && now > 0)
+            change.pricePercent = (now - before) / before * 100.0;
+        return change;
+    };
+    std::vector<ProductChange> changes;
+    changes.push_back(product("610000000104", "儿童吸管杯 防漏 幼儿园", "37.80", "", "400", ""));
+    changes.back().status = FetchStatus::Missing;
+    changes.back().cause = "500_002 Offer not found";
+    changes.push_back(product("610000000101", "新款保温杯 304不锈钢 男女学生便携水杯", "34.80",
+                              "39.80", "600", "600"));
+    changes.back().skusRepriced = {text::Utf8ToGbk("红色/350ml"), text::Utf8ToGbk("蓝色/500ml")};
+    changes.push_back(
+        product("610000000106", "创意情侣杯子 一对 礼盒装", "39.80", "35.80", "240", "240"));
+    changes.push_back(product("610000000103", "加厚玻璃茶杯 双层隔热 办公室泡茶杯", "36.80",
+                              "36.80", "360", "240"));
+    changes.back().skusAdded = {text::Utf8ToGbk("透明/600ml")};
+    changes.back().picturesChanged = 1;
+    changes.push_back(product("610000000108", "简约透明玻璃杯 耐热 家用", "41.80", "", "", ""));
+    changes.back().status = FetchStatus::Failed;
+    changes.back().failure = text::Utf8ToGbk("网络不通");
+    changes.back().cause = text::Utf8ToGbk("连接被拒绝");
+    changes.push_back(
+        product("610000000102", "日式陶瓷马克杯 带盖勺", "35.80", "35.80", "300", "300"));
+    for (std::size_t i = 1; i < 4; ++i)
+        changes[i].changed = true;
+    catalogue::RecheckResult result;
+    for (std::size_t i = 1; i < 4; ++i)
+        result.changedRows.push_back(
+            {changes[i].title, changes[i].newPrice,
+             "http://detail.1688.com/offer/" + changes[i].offerId + ".html", changes[i].offerId});
+    result.changes = changes;
+    result.counts = catalogue::CountChanges(changes);
+    gui::RecheckResultsWindow results(result, "/home/me/Tallowmere/recheck.xlsx", "", &window);
+    results.show();
+    Save(results, "recheck-results");
+    results.hide();
+
+    // Fetched every morning for a week: the price went up, then down a little.
+    std::vector<catalogue::PricePoint> history;
+    const std::int64_t start = 1765670400; // a morning at 8 o'clock, Beijing time
+    const char* const prices[] = {"34.80", "34.80", "36.80", "39.80", "39.80", "38.80", "38.80"};
+    for (std::size_t day = 0; day < std::size(prices); ++day)
+        history.push_back(
+            {start + static_cast<std::int64_t>(day) * 86400, prices[day], FetchStatus::Listed});
+    gui::PriceHistoryChart chart(
+        "610000000101", text::Utf8ToGbk("新款保温杯 304不锈钢 男女学生便携水杯"), history, &window);
+    chart.show();
+    Save(chart, "price-history");
+    chart.hide();
 }
 
 // The first-start dialog with two keys tested against the simulator's gateway: one usable,
@@ -298,6 +368,7 @@ int main(int argc, char** argv) {
         login.hide();
     }
 
+    RenderRecheck(window);
     RenderFirstStart(folder);
     RenderAuthorisation(window);
     choose(5);
