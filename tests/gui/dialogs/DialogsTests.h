@@ -50,6 +50,7 @@ class FileDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void detailsAreWrittenInChinese();
+    void sortingByDateGoesByTheTime();
     void everyCaptionIsChinese();
     void detailColumnsFitTheirTexts();
 };

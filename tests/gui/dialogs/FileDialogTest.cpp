@@ -79,6 +79,31 @@ void FileDialogTest::detailsAreWrittenInChinese() {
     QCOMPARE(gui::FileDialog::SizeText(5 * 1024 * 1024), QStringLiteral("5,120 KB"));
 }
 
+// The date column shows a text of its own, but sorting by it still goes by the time.
+void FileDialogTest::sortingByDateGoesByTheTime() {
+    SampleFolder folder;
+    QFile older(QDir(folder.dir.path()).filePath(QStringLiteral("剩下的宝贝.txt")));
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.setFileTime(QDateTime(QDate(2023, 11, 3), QTime(8, 5)),
+                      QFileDevice::FileModificationTime);
+    older.close();
+    QTreeView* details = nullptr;
+    const auto dialog = ShownIn(folder.dir.path(), details);
+    QVERIFY(details != nullptr);
+    const QDeadlineTimer deadline(3000);
+    while (details->model()->rowCount(details->rootIndex()) < 3 && !deadline.hasExpired())
+        QTest::qWait(20);
+
+    details->sortByColumn(3, Qt::AscendingOrder);
+    QTest::qWait(50);
+    QStringList names;
+    for (int row = 0; row < details->model()->rowCount(details->rootIndex()); ++row)
+        names << details->model()->index(row, 0, details->rootIndex()).data().toString();
+    // The sub-folder was made just now.
+    QCOMPARE(names, QStringList({QStringLiteral("剩下的宝贝.txt"), QStringLiteral("宝贝列表.txt"),
+                                 QStringLiteral("aliT1716345600")}));
+}
+
 void FileDialogTest::everyCaptionIsChinese() {
     SampleFolder folder;
     QTreeView* details = nullptr;
