@@ -17,13 +17,19 @@ cmake --build "$dir" --target tallowmere-render-windows >/dev/null
 if [[ $(id -u) -eq 0 ]]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-render() { # render OUTDIR SCALE
+# The offscreen screen is a 1920 x 1080 desktop at the scale asked for (its default, 800 x 600,
+# would make a message box at 150 % as narrow as on a netbook).
+screens=$(mktemp -d)
+trap 'rm -rf "$screens"' EXIT
+render() { # render OUTDIR SCALE WIDTH HEIGHT (the screen in device pixels)
     mkdir -p "$1"
-    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$2 "$dir/tests/gui/tallowmere-render-windows" "$1" \
-        2>/dev/null
+    printf '{"screens": [{"name": "OffscreenScreen", "x": 0, "y": 0, "width": %d, "height": %d,
+        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}\n' "$3" "$4" >"$screens/$2.json"
+    QT_QPA_PLATFORM="offscreen:configfile=$screens/$2.json" QT_SCALE_FACTOR=$2 \
+        "$dir/tests/gui/tallowmere-render-windows" "$1" 2>/dev/null
 }
-render docs/windows 1
-render docs/windows/150 1.5
+render docs/windows 1 1920 1080
+render docs/windows/150 1.5 2880 1620
 
 # The pictures the user guide shows, as the program draws them.
 for picture in resources/pages/shots/*.png; do

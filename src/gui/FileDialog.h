@@ -4,10 +4,12 @@
 // save mode. Tests answer the next dialogs through a hook instead of showing them.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
 
+class QDateTime;
 class QFileDialog;
 class QWidget;
 
@@ -27,8 +29,9 @@ public:
     // The chosen path; empty when the user cancelled.
     QString open(QWidget* parent) const;
     QString save(QWidget* parent) const;
-    // The dialog as open() or save() shows it: every text in Chinese (the file types too), and
-    // wide enough for the columns of name, size, type and date.
+    // The dialog as open() or save() shows it: Qt's own dialog (not the desktop's), every text
+    // in Chinese (the file types, sizes and dates too), and wide enough for the columns of
+    // name, size, type and date.
     std::unique_ptr<QFileDialog> build(QWidget* parent, bool save) const;
 
     // Replaces every dialog by the hook's answer (empty: cancelled) while set; nullptr shows
@@ -39,6 +42,11 @@ public:
     // "宝贝列表文件(*.txt)|*.txt" becomes Qt's "宝贝列表文件(*.txt)"; a caption without its
     // patterns in brackets gets them added.
     static QString QtFilter(const QString& filter);
+
+    // The date and size columns' texts, as a Chinese desktop writes them: "2024/5/22 10:40",
+    // "12 字节", "2 KB" (1,536 bytes), "5,120 KB".
+    static QString DateText(const QDateTime& time);
+    static QString SizeText(qint64 bytes);
 
 private:
     QString ask(QWidget* parent, bool save) const;

@@ -21,6 +21,10 @@ QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
     stop:0 #ffffff, stop:1 #bbddf5); border-color: #338ac8; }
 QPushButton:pressed { background: #a9d2f0; }
 QPushButton:disabled { color: #8aa3b6; border-color: #bcd2e2; background: #eaf2f8; }
+/* Under a style sheet a button that a layout places shrinks to its text ("是" would be a
+   square): those of the message boxes and file dialogs keep a button's usual width. */
+QMessageBox QPushButton, QFileDialog QPushButton { min-width: 64px; min-height: 22px;
+    padding: 0 8px; }
 QLineEdit, QPlainTextEdit, QComboBox {
     border: 1px solid #8ab8dd; border-radius: 2px; background: #ffffff;
     selection-background-color: #338ac8;

@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/OperationLog.h"
+#include "collect/ListCopyKeeper.h"
 #include "gui/AppKeysEditor.h"
 #include "gui/AppKeysGroup.h"
 #include "gui/CollectPage.h"
@@ -26,19 +27,24 @@
 #include "package/LocalPreset.h"
 #include "simulator/MemberAuthorisation.h"
 #include "simulator/ProductInfoGateway.h"
+#include "package/RunResume.h"
 #include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -154,6 +160,81 @@ void RenderRecheck(QWidget& window) {
     chart.show();
     Save(chart, "price-history");
     chart.hide();
+}
+
+// The questions the program asks, filled as a user meets them.
+void RenderQuestions() {
+    using namespace text::literals;
+    collect::ListCopy copy;
+    copy.rows.resize(45);
+    copy.savedAt = QDateTime(QDate(2026, 5, 22), QTime(16, 8, 31)).toSecsSinceEpoch();
+    package::InterruptedRun run{
+        text::Utf8ToGbk("/home/me/Tallowmere/aliT1716345600.csv"), 37, 120, {}};
+    package::InterruptedRun changed = run;
+    changed.changes = "价格规则、标题规则和词表"_gbk;
+    const std::pair<std::string, const char*> questions[] = {
+        {collect::RestoreListQuestion(copy), "question-restore-list"},
+        {package::ContinueQuestion(run), "question-continue-run"},
+        {package::ChangedRunMessage(changed) +
+             "\r\n要从头重新生成吗？选“否”将不生成，断点记录保留。"_gbk,
+         "question-changed-run"},
+    };
+    for (const auto& [text, name] : questions) {
+        const auto box = gui::QuestionBox::build(QString::fromStdString(text::GbkToUtf8(text)),
+                                                 QStringLiteral("提示"));
+        box->show();
+        Save(*box, name);
+    }
+}
+
+// A folder as a user keeps it: a few list files and the pictures of a package.
+void FillSampleFolder(const QString& folder) {
+    QDir(folder).mkdir(QStringLiteral("aliT1716345600"));
+    const std::pair<const char*, int> files[] = {
+        {"保温杯店铺.txt", 5120}, {"宝贝列表.txt", 860}, {"剩下的宝贝.txt", 96}};
+    QDateTime modified(QDate(2026, 5, 22), QTime(9, 12));
+    for (const auto& [name, size] : files) {
+        QFile file(QDir(folder).filePath(QString::fromUtf8(name)));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray(size, 'x'));
+            file.flush(); // the write would otherwise come after the time
+            file.setFileTime(modified, QFileDevice::FileModificationTime);
+        }
+        modified = modified.addDays(3).addSecs(3 * 3600 + 17 * 60);
+    }
+}
+
+// The file dialogs of 导入列表 and 导出列表, in a folder of the user's; the save dialog also with
+// the question it asks before replacing a file.
+void RenderFileDialogs(QWidget& window) {
+    QTemporaryDir folder;
+    FillSampleFolder(folder.path());
+
+    const gui::FileDialog listDialog("通用对话框2", "宝贝列表文件(*.txt)|*.txt", ".txt");
+    const std::unique_ptr<QFileDialog> files = listDialog.build(&window, false);
+    files->setDirectory(folder.path());
+    files->show();
+    QTest::qWait(300); // the folder is read on a thread of its own
+    Save(*files, "file-dialog");
+    files->hide();
+
+    const gui::FileDialog saveDialog("通用对话框2", "宝贝列表文件(*.txt)|*.txt", ".txt");
+    const std::unique_ptr<QFileDialog> save = saveDialog.build(&window, true);
+    save->setDirectory(folder.path());
+    save->selectFile(QStringLiteral("宝贝列表.txt"));
+    save->show();
+    QTest::qWait(300);
+    Save(*save, "file-dialog-save");
+    // Accepting an existing name asks first, in a modal box of its own.
+    QTimer::singleShot(300, [] {
+        if (QWidget* question = QApplication::activeModalWidget();
+            question != nullptr && qobject_cast<QMessageBox*>(question) != nullptr) {
+            Save(*question, "file-dialog-replace");
+            question->close();
+        }
+    });
+    QMetaObject::invokeMethod(save.get(), "accept", Qt::DirectConnection);
+    save->hide();
 }
 
 // The first-start dialog with two keys tested against the simulator's gateway: one usable,
@@ -311,6 +392,8 @@ int main(int argc, char** argv) {
     form.titleWords = text::Utf8ToGbk("厂家直销|\n一件代发|\n304不锈钢|食品级不锈钢\n");
     window.settingsPage()->priceTitleTab()->showForm(form);
     Save(window, "main-settings-price-title");
+    settingsTabs->setCurrentIndex(2);
+    Save(window, "main-settings-pictures-words");
     settingsTabs->setCurrentIndex(0);
 
     choose(2);
@@ -351,14 +434,8 @@ int main(int argc, char** argv) {
     exitConfirm.show();
     Save(exitConfirm, "exit-confirm");
 
-    // The file dialog of 导入列表, in the program's folder.
-    const gui::FileDialog listDialog("通用对话框2", "宝贝列表文件(*.txt)|*.txt", ".txt");
-    const std::unique_ptr<QFileDialog> files = listDialog.build(&window, false);
-    files->setDirectory(QCoreApplication::applicationDirPath());
-    files->show();
-    QTest::qWait(300); // the folder is read on a thread of its own
-    Save(*files, "file-dialog");
-    files->hide();
+    RenderQuestions();
+    RenderFileDialogs(window);
 
     {
         gui::LoginBrowserWindow login("127.0.0.1:9", &window);

@@ -12,9 +12,11 @@ int main(int argc, char** argv) {
     CompletionWindowTest completion;
     ExitConfirmWindowTest exitConfirm;
     PicturesTest pictures;
+    FileDialogTest fileDialog;
+    QuestionBoxTest questionBox;
     int failed = 0;
-    for (QObject* test : std::initializer_list<QObject*>{&messageBox, &splash, &completion,
-                                                         &exitConfirm, &pictures})
+    for (QObject* test : std::initializer_list<QObject*>{
+             &messageBox, &splash, &completion, &exitConfirm, &pictures, &fileDialog, &questionBox})
         failed += QTest::qExec(test, argc, argv);
     return failed == 0 ? 0 : 1;
 }

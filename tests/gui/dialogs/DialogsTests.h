@@ -46,6 +46,22 @@ private slots:
     void askIsAnsweredByTheHook();
 };
 
+class FileDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void detailsAreWrittenInChinese();
+    void sortingByDateGoesByTheTime();
+    void everyCaptionIsChinese();
+    void detailColumnsFitTheirTexts();
+};
+
+class QuestionBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void boxAsksWithYesAndNoInChinese();
+    void buttonsKeepTheirWidthUnderTheSkin();
+};
+
 class PicturesTest : public QObject {
     Q_OBJECT
 private slots:
