@@ -19,6 +19,7 @@
 #include "collect/ListFile.h"
 #include "net/TrustedCertificates.h"
 #include "package/Credentials.h"
+#include "package/LocalPreset.h"
 #include "package/PackageRun.h"
 #include "rules/RulesOptions.h"
 #include "settings/NetworkSettings.h"
@@ -119,7 +120,8 @@ int RunRecheckCommand(const std::vector<std::string>& args) {
         arguments.get("options").value_or(app::CurrentFilePlaces().optionsPath);
 
     const settings::ServerSettings server = settings::LoadServerSettings(iniPath);
-    const package::ApiCredentialList credentials = package::LoadCredentials(server);
+    const package::ApiCredentialList credentials =
+        package::LoadPresetWithOwnKeys(server, iniPath).credentials;
     if (credentials.empty())
         return Fail(text::GbkToUtf8(package::PresetLoadFailedMessage()), 3);
     settings::OptionsForm form;
