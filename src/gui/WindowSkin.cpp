@@ -21,6 +21,7 @@ QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
     stop:0 #ffffff, stop:1 #bbddf5); border-color: #338ac8; }
 QPushButton:pressed { background: #a9d2f0; }
 QPushButton:disabled { color: #8aa3b6; border-color: #bcd2e2; background: #eaf2f8; }
+QPushButton[roomy="true"] { padding: 4px 14px; min-width: 32px; }
 QLineEdit, QPlainTextEdit, QComboBox {
     border: 1px solid #8ab8dd; border-radius: 2px; background: #ffffff;
     selection-background-color: #338ac8;

@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class QMessageBox;
 
 namespace gui {
 
@@ -18,6 +21,9 @@ public:
     static bool ask(const QString& text, const QString& title);
     // The same for the engine's GBK texts.
     static bool askGbk(const std::string& text, const std::string& title);
+
+    // The box ask() shows, not yet shown.
+    static std::unique_ptr<QMessageBox> build(const QString& text, const QString& title);
 
     // Replaces asking by a call of hook; an empty hook asks again.
     static void setTestHook(Hook hook);
