@@ -100,6 +100,11 @@ int Add(const CliArguments& arguments, const std::string& optionsPath) {
         Err("注意：写在命令行上的 AppSecret 会留在命令历史和进程列表里。请改用 --secret -，"
             "再输入 AppSecret（输入时不显示）。"_gbk);
     }
+    // A character the document cannot hold is refused before the texts become GBK.
+    if (const std::string problem = package::TypedEntryProblem(*key, *secret); !problem.empty()) {
+        Err(problem);
+        return static_cast<int>(package::PresetEditStatus::BadInput);
+    }
     const package::PresetEdit edit =
         package::AddAppKey(optionsPath, text::Utf8ToGbk(*key), text::Utf8ToGbk(*secret));
     const std::string added = edit.credentials.empty() ? "" : edit.credentials.back().appKey;

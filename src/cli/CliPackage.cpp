@@ -21,6 +21,7 @@
 #include "collect/ListFile.h"
 #include "package/Credentials.h"
 #include "package/LocalFiles.h"
+#include "package/LocalPreset.h"
 #include "package/PackageRun.h"
 #include "package/RunSetup.h"
 #include "platform/Utf8Path.h"
@@ -79,7 +80,8 @@ int RunPackageCommand(const std::vector<std::string>& args) {
 
     const settings::ServerSettings server = settings::LoadServerSettings(iniPath);
     package::TrustCertificatesOf(iniPath); // the key load trusts them too
-    const package::ApiCredentialList credentials = package::LoadCredentials(server);
+    const package::ApiCredentialList credentials =
+        package::LoadPresetWithOwnKeys(server, iniPath).credentials;
     if (credentials.empty())
         return Fail(text::GbkToUtf8(package::PresetLoadFailedMessage()), 3);
 

@@ -15,6 +15,7 @@
 #include "cli/StdoutLog.h"
 #include "collect/ListFile.h"
 #include "package/Credentials.h"
+#include "package/LocalPreset.h"
 #include "package/RunSetup.h"
 #include "rules/RulesOptions.h"
 #include "rules/ShopReady.h"
@@ -56,7 +57,8 @@ int RunRecheckCommand(const std::vector<std::string>& args) {
 
     const settings::ServerSettings server = settings::LoadServerSettings(iniPath);
     package::TrustCertificatesOf(iniPath); // the key load trusts them too
-    const package::ApiCredentialList credentials = package::LoadCredentials(server);
+    const package::ApiCredentialList credentials =
+        package::LoadPresetWithOwnKeys(server, iniPath).credentials;
     if (credentials.empty())
         return Fail(text::GbkToUtf8(package::PresetLoadFailedMessage()), 3);
 

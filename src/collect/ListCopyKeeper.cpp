@@ -17,8 +17,28 @@ using namespace text::literals;
 
 namespace {
 
-// What the session file holds while a session goes.
-constexpr std::string_view kSessionMark = "running\n";
+// What the session file holds: "running" while a session goes, "kept" after a clean end that
+// kept the list for the next start; then the package of the session's last run, when any.
+constexpr std::string_view kRunningMark = "running";
+constexpr std::string_view kKeptMark = "kept";
+constexpr std::string_view kPackageField = "package\t";
+
+std::string SessionMark(std::string_view state, const std::string& packagePath) {
+    std::string mark = std::string(state) + "\n";
+    if (!packagePath.empty())
+        mark += std::string(kPackageField) + packagePath + "\n";
+    return mark;
+}
+
+// The package path a session file names; empty when none.
+std::string PackageOfMark(const std::string& mark) {
+    const std::size_t at = mark.find("\n" + std::string(kPackageField));
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + 1 + kPackageField.size();
+    const std::size_t end = mark.find('\n', start);
+    return mark.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
 
 } // namespace
 
@@ -72,6 +92,7 @@ void ListCopyKeeper::tryTakeOver() {
     case PreviousSession::End::NoDataFolder:
         return;
     case PreviousSession::End::Unclean:
+    case PreviousSession::End::Kept:
     case PreviousSession::End::Clean:
         break;
     }
@@ -101,7 +122,9 @@ PreviousSession ListCopyKeeper::takeSession() {
     }
     const auto mark = session_.readAll();
     const bool unclean = mark && !mark->empty();
-    if (!session_.truncate(0) || !session_.append(kSessionMark)) {
+    const bool kept =
+        unclean && mark->compare(0, kKeptMark.size() + 1, std::string(kKeptMark) + "\n") == 0;
+    if (!session_.truncate(0) || !session_.append(SessionMark(kRunningMark, {}))) {
         session_.remove();
         previous.end = PreviousSession::End::NoDataFolder;
         return previous;
@@ -112,7 +135,8 @@ PreviousSession ListCopyKeeper::takeSession() {
     if (!unclean)
         return previous;
 
-    previous.end = PreviousSession::End::Unclean;
+    previous.end = kept ? PreviousSession::End::Kept : PreviousSession::End::Unclean;
+    previous.packagePath = PackageOfMark(*mark);
     const std::string copyPath = ListCopyPath(directory_);
     if (const auto bytes = ReadWholeFile(copyPath)) {
         auto copy = ParseListCopy(*bytes);
@@ -132,14 +156,30 @@ void ListCopyKeeper::discardCopy() {
     changed();
 }
 
-void ListCopyKeeper::endCleanly() {
+void ListCopyKeeper::noteRun(const std::string& packagePath) {
     if (!keeping_)
         return;
-    if (scheduled_)
+    runPackage_ = packagePath;
+    // A mark that cannot be written whole falls back to the plain one: the session stays one
+    // that has not ended.
+    if (!session_.truncate(0) || !session_.append(SessionMark(kRunningMark, runPackage_)))
+        session_.append(SessionMark(kRunningMark, {}));
+}
+
+void ListCopyKeeper::endCleanly(bool keepForNextStart) {
+    if (!keeping_)
+        return;
+    // A kept copy is the list as it is now, whatever was written before.
+    if (scheduled_ || keepForNextStart)
         saveNow();
-    waitUntilSaved(std::chrono::minutes(1));
+    const bool saved = waitUntilSaved(std::chrono::minutes(1));
     list_.removeObserver(this);
     keeping_ = false;
+    if (keepForNextStart && saved && session_.truncate(0) &&
+        session_.append(SessionMark(kKeptMark, runPackage_))) {
+        session_.close();
+        return;
+    }
     session_.remove();
 }
 

@@ -14,6 +14,11 @@
 // one then keeps no copy until that window has ended: it looks again every few seconds, and
 // then takes the session over (one log line), writing its own list to the copy. A copy that
 // window left by ending uncleanly is set aside first, not overwritten.
+//
+// The session file also names the package of the last run this session started, so that a
+// run cut short can be found again. A clean end may keep the list for the next start: the
+// session file then says so instead of going, and the next start offers the copy as after an
+// unclean end.
 
 #include "collect/ListCopy.h"
 #include "collect/ProductList.h"
@@ -52,14 +57,19 @@ struct PreviousSession {
     enum class End {
         Clean,        // ended cleanly, or there was none
         Unclean,      // ended without a clean end
+        Kept,         // ended cleanly and kept its list for this start
         OtherWindow,  // another window of the program runs: this one keeps no copy
         NoDataFolder, // the data folder cannot be used: this window keeps no copy
     };
     End end = End::Clean;
-    // After an unclean end: the copy, when it could be read and holds rows.
+    // After an unclean end or a kept list: the copy, when it could be read and holds rows.
     std::optional<ListCopy> copy;
-    // After an unclean end: a damaged copy, renamed to this path (native); empty when none.
+    // After an unclean end or a kept list: a damaged copy, renamed to this path (native); empty
+    // when none.
     std::string setAsidePath;
+    // After an unclean end or a kept list: the package path (GBK) of the last package run that
+    // session started; empty when it started none.
+    std::string packagePath;
 };
 
 class ListCopyKeeper : public ProductListObserver {
@@ -80,8 +90,12 @@ public:
     void restore(const ListCopy& copy);
     // The user lets the copy go: it will follow the list from now on.
     void discardCopy();
+    // A package run of this session starts on the package at `packagePath` (GBK): the session
+    // file names it from now on.
+    void noteRun(const std::string& packagePath);
     // A clean end: the copy is brought up to date (waiting for the disk) and the session ends.
-    void endCleanly();
+    // With `keepForNextStart` the next start offers the copy (and the last run's package).
+    void endCleanly(bool keepForNextStart = false);
 
     // This window keeps the copy (it holds the session).
     bool keeping() const { return keeping_; }
@@ -111,6 +125,7 @@ private:
     platform::LockedFile session_;
     bool keeping_ = false;   // this window keeps the copy
     bool scheduled_ = false; // a save waits for its moment
+    std::string runPackage_; // GBK: the package of the last run started in this session
     // Tasks handed to the host check it before they touch the keeper.
     std::shared_ptr<ListCopyKeeper*> self_;
 

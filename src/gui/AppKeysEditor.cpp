@@ -21,6 +21,7 @@ QPushButton* Button(const QString& text, const char* name) {
     auto* button = new QPushButton(text);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    button->setProperty("roomy", true); // room around its caption at any scale
     return button;
 }
 
@@ -157,6 +158,14 @@ void AppKeysEditor::clearInputs() {
 bool AppKeysEditor::submitPendingEntry() {
     if (keyEdit_->text().isEmpty() && secretEdit_->text().isEmpty())
         return true;
+    // What the key document cannot hold is refused as typed, before it becomes the program's
+    // text (where it would read as "?").
+    if (const std::string problem = package::TypedEntryProblem(keyEdit_->text().toStdString(),
+                                                               secretEdit_->text().toStdString());
+        !problem.empty()) {
+        showNote(FromGbk(problem), true);
+        return false;
+    }
     emit addRequested(ToGbk(keyEdit_->text()), ToGbk(secretEdit_->text()));
     return keyEdit_->text().isEmpty() && secretEdit_->text().isEmpty();
 }

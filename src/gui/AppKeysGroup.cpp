@@ -51,6 +51,7 @@ AppKeysGroup::AppKeysGroup(ProgramContext& context, QWidget* parent)
     auto* authoriseButton = new QPushButton("授权");
     authoriseButton->setObjectName("appKeyAuthorise");
     authoriseButton->setAutoDefault(false);
+    authoriseButton->setProperty("roomy", true);
     apiRow->addWidget(new QLabel("回调地址："));
     apiRow->addWidget(redirectUri_, 2);
     apiRow->addWidget(authoriseButton);

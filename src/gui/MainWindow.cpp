@@ -165,8 +165,10 @@ void MainWindow::stepAsideForAnotherWindow() {
 }
 
 void MainWindow::confirmExit() {
-    if (ExitConfirmWindow::ask())
-        emit endRequested();
+    if (!ExitConfirmWindow::ask())
+        return;
+    emit endConfirmed();
+    emit endRequested();
 }
 
 void MainWindow::setStatusText(const QString& text, bool runGoesOn) {

@@ -66,7 +66,8 @@ public:
     // Another window of the program runs, most likely where this one opened: this one moves
     // down and right by a title bar's height, staying on the screen.
     void stepAsideForAnotherWindow();
-    // Asks whether to end the program; endRequested() when the user confirms.
+    // Asks whether to end the program; endConfirmed(), then endRequested() when the user
+    // confirms.
     void confirmExit();
     // The status bar 状态条1: a package run's text (`runGoesOn`: the run is still going, so a
     // change of the list leaves the text as it is), or a crawl's progress with the list's count.
@@ -75,6 +76,9 @@ public:
 
 signals:
     void modeChanged(collect::CollectionMode mode);
+    // The user confirmed the end of the program: what must be asked or settled before it ends
+    // is done now; endRequested() follows.
+    void endConfirmed();
     // The user confirmed the end of the program (exit code 0).
     void endRequested();
 

@@ -80,7 +80,11 @@ void PackageRunHost::start() {
     package::RunSetup setup = runSetup();
     settings_->setValues(std::move(setup.values));
     setup.config.catalogue = catalogue();
-    run().start(std::move(setup.config));
+    const std::string packagePath = settings_->values().packagePath;
+    if (run().start(std::move(setup.config))) {
+        runPackagePath_ = packagePath;
+        emit started(packagePath);
+    }
 }
 
 void PackageRunHost::pauseOrContinue() {
@@ -91,6 +95,15 @@ void PackageRunHost::pauseOrContinue() {
 void PackageRunHost::stop() {
     if (run_)
         run_->stop();
+}
+
+bool PackageRunHost::isRunning() const {
+    return run_ && run_->isRunning();
+}
+
+void PackageRunHost::keepForLater() {
+    if (run_)
+        run_->interrupt();
 }
 
 void PackageRunHost::post(std::function<void()> task) {

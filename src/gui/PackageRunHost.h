@@ -27,6 +27,12 @@ public:
     void start();
     void pauseOrContinue();
     void stop();
+    // A run goes now.
+    bool isRunning() const;
+    // The package path (GBK) of the running run, or of the last one that started.
+    const std::string& runPackagePath() const { return runPackagePath_; }
+    // Ends the running run as the program's end would, keeping its journal for a later run.
+    void keepForLater();
 
     // package::RunHost
     void post(std::function<void()> task) override;
@@ -40,6 +46,8 @@ public:
     void runEnded() override;
 
 signals:
+    // A run has started on the package at `packagePath` (GBK).
+    void started(const std::string& packagePath);
     // The run has ended and its completion window is open.
     void ended();
 
@@ -66,6 +74,7 @@ private:
     const std::shared_ptr<NoticeTarget> noticeTarget_ = std::make_shared<NoticeTarget>(this);
     std::shared_ptr<catalogue::CatalogueRecorder> catalogue_;
     std::unique_ptr<package::PackageRun> run_;
+    std::string runPackagePath_;
 };
 
 } // namespace gui

@@ -4,6 +4,7 @@
 #include "gui/PriceTitleTab.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/MessageBox.h"
+#include "settings/ListSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <initializer_list>
@@ -61,6 +63,10 @@ SettingsPage::SettingsPage(std::string optionsPath, settings::ProgramOptions& va
     buildPictureGroup(sheet)->setGeometry(12, 10, 660, 110);
     buildHyperlinkGroup(sheet)->setGeometry(12, 130, 660, 120);
     buildPackageGroup(sheet)->setGeometry(12, 260, 660, 70);
+    keepList_ = Make<QCheckBox>(sheet, "keepListAtExit",
+                                "退出时保留宝贝列表，下次启动时询问是否恢复（立即生效）",
+                                QRect(12, 346, 520, 30));
+    connect(keepList_, &QCheckBox::toggled, this, &SettingsPage::saveKeepList);
     auto* save = Make<QPushButton>(sheet, "按钮4", "保存配置", QRect(562, 346, 110, 30));
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveOptions);
     priceTitleTab_ = new PriceTitleTab(optionsPath_);
@@ -151,12 +157,22 @@ void SettingsPage::loadOptions() {
     settings::OptionsForm loaded = form();
     settings::LoadOptions(optionsPath_, loaded, values_);
     showForm(loaded);
+    const QSignalBlocker quiet(keepList_);
+    keepList_->setChecked(settings::LoadListSettings(optionsPath_).keepAtExit);
     priceTitleTab_->loadRules();
     picturesWordsTab_->loadSettings();
 }
 
 void SettingsPage::addSheet(QWidget* sheet, const QString& caption) {
     tabs_->addTab(sheet, caption);
+}
+
+void SettingsPage::saveKeepList(bool keep) {
+    if (settings::SaveKeepListAtExit(optionsPath_, keep))
+        return;
+    const QSignalBlocker quiet(keepList_);
+    keepList_->setChecked(!keep);
+    MessageBox::show("配置保存失败！", "提示");
 }
 
 void SettingsPage::saveOptions() {

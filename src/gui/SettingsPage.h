@@ -40,6 +40,9 @@ public:
     void saveOptions();
     // Another tab of the page, after the others.
     void addSheet(QWidget* sheet, const QString& caption);
+    // LIST/keep_at_exit, saved as soon as the box changes: a normal end with products in the
+    // list keeps it for the next start.
+    void saveKeepList(bool keep);
 
 signals:
     // A control changed (the run reads some options from the page when it uses them).
@@ -63,6 +66,7 @@ private:
     QLineEdit* replacement_ = nullptr;
     QRadioButton* alibabaPackage_ = nullptr;
     QRadioButton* taobaoPackage_ = nullptr;
+    QCheckBox* keepList_ = nullptr;
     PriceTitleTab* priceTitleTab_ = nullptr;
     PicturesWordsTab* picturesWordsTab_ = nullptr;
     QTabWidget* tabs_ = nullptr;

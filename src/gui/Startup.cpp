@@ -24,11 +24,14 @@
 #include "package/LocalPreset.h"
 #include "package/RunSetup.h"
 #include "platform/ProcessorBinding.h"
+#include "text/Gbk.h"
 
 #include <QApplication>
 #include <QUrl>
 
 namespace gui {
+
+using namespace text::literals;
 
 Startup::Startup(MainWindow& window, StartupOptions options) : window_(window), options_(options) {}
 
@@ -108,22 +111,41 @@ bool Startup::run() {
 
 bool Startup::loadCredentials() {
     ProgramContext& context = window_.context();
+    const std::string& optionsPath = context.places.optionsPath;
     // The preset load trusts the certificates the runs trust.
-    package::TrustCertificatesOf(context.places.optionsPath);
+    package::TrustCertificatesOf(optionsPath);
     for (;;) {
-        // The fetch runs beside the splash, which stays alive until it ends.
+        // The fetch runs beside the splash, which stays alive until it ends. Own keys kept
+        // beside a preset service come with its keys, or alone when it brings none.
         const settings::ServerSettings server = context.server;
-        package::PresetLoad load =
-            CallWhilePumping([server] { return package::LoadPreset(server); });
+        package::PresetLoad load = CallWhilePumping(
+            [server, optionsPath] { return package::LoadPresetWithOwnKeys(server, optionsPath); });
         context.credentials = std::move(load.credentials);
-        if (!context.credentials.empty())
+        if (!context.credentials.empty()) {
+            if (load.problem != package::PresetProblem::None)
+                window_.collectPage()->log()->appendLine(
+                    app::LogLine("  "_gbk + package::PresetProblemText(load) +
+                                 "本次使用本机保存的密钥。\r\n"_gbk));
             return true;
-        // The user may enter their own app's keys; once saved, they are loaded the usual way.
+        }
+        // The user may enter their own app's keys, or, when the failure may have been passing,
+        // try the preset again. A preset service stays: the keys are kept beside it.
         splash_->setStatus("请填写开放平台应用的密钥--");
-        if (!FirstStartDialog::ask(package::PresetProblemText(load), context.places.optionsPath,
-                                   server.gateway))
+        const bool keepPreset =
+            package::KindOfPreset(server, optionsPath) == package::PresetKind::Other;
+        FirstStartDialog::Offer offer{package::PresetProblemText(load), optionsPath, server.gateway,
+                                      package::PresetRetryMayHelp(load),
+                                      keepPreset ? server.preset : std::string()};
+        switch (FirstStartDialog::ask(offer)) {
+        case FirstStartDialog::Answer::Cancelled:
             return false;
-        context.server = package::WithLocalPreset(context.server, context.places.optionsPath);
+        case FirstStartDialog::Answer::Retry:
+            break;
+        case FirstStartDialog::Answer::Saved:
+            if (!keepPreset)
+                context.server = package::WithLocalPreset(context.server, optionsPath);
+            break;
+        }
         splash_->setStatus("正在加载预定信息--");
     }
 }

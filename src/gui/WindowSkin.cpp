@@ -25,6 +25,7 @@ QPushButton:disabled { color: #8aa3b6; border-color: #bcd2e2; background: #eaf2f
    square): those of the message boxes and file dialogs keep a button's usual width. */
 QMessageBox QPushButton, QFileDialog QPushButton { min-width: 64px; min-height: 22px;
     padding: 0 8px; }
+QPushButton[roomy="true"] { padding: 4px 14px; min-width: 32px; }
 QLineEdit, QPlainTextEdit, QComboBox {
     border: 1px solid #8ab8dd; border-radius: 2px; background: #ffffff;
     selection-background-color: #338ac8;

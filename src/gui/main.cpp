@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             // and the Excel export.
             auto* collection = new gui::CollectionHost(window, window.collectPage()->pageLoader());
             window.collectPage()->pageLoader()->setLog(collection);
-            new gui::PackageRunHost(window);
+            auto* runs = new gui::PackageRunHost(window);
             new gui::RecheckHost(window);
             new gui::ExcelExportCommand(window);
             // A collection waiting for a page ends at once, so the event loops unwind.
@@ -59,9 +59,10 @@ int main(int argc, char** argv) {
             });
             gui::Startup startup(window);
             if (startup.run()) {
-                // The list of a session that ended uncleanly is offered back; a clean end closes
-                // the session with the list's copy up to date.
-                auto* listRecovery = new gui::ListRecovery(window);
+                // What the last session left (its list, its unfinished package run) is offered
+                // back; a clean end closes the session with the list's copy up to date, kept for
+                // the next start when the list holds products or a run was kept for later.
+                auto* listRecovery = new gui::ListRecovery(window, runs);
                 listRecovery->offer();
                 status = QApplication::exec();
                 listRecovery->endCleanly();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 namespace package {
 
@@ -176,6 +177,23 @@ EntryCheck CheckNewEntry(std::string_view appKey, std::string_view appSecret,
     return check;
 }
 
+std::string TypedEntryProblem(std::string_view appKeyUtf8, std::string_view appSecretUtf8) {
+    // Every character the code page cannot hold, and every byte that is no UTF-8, becomes one
+    // "?" more than the text had.
+    const auto unheld = [](std::string_view utf8) {
+        const auto marks = [](std::string_view text) {
+            return std::count(text.begin(), text.end(), '?');
+        };
+        return marks(text::Utf8ToGbk(utf8)) != marks(utf8);
+    };
+    for (const auto& [typed, name] :
+         {std::pair{appKeyUtf8, "AppKey"}, std::pair{appSecretUtf8, "AppSecret"}})
+        if (unheld(typed))
+            return std::string(name) +
+                   " 里有无法保存的字符（表情符号、泰文等文字，或无效的字节），请只填写开放平台给出的英文字母和数字。"_gbk;
+    return {};
+}
+
 PresetEdit ReadLocalPreset(const std::string& optionsPath) {
     const std::string path = LocalPresetDocumentPath(optionsPath);
     bool error = false;
@@ -218,9 +236,11 @@ PresetEdit SaveLocalPreset(const std::string& optionsPath, const ApiCredentialLi
 
     const settings::ServerSettings current = settings::LoadServerSettings(optionsPath);
     const settings::ServerSettings wanted = WithLocalPreset(current, optionsPath);
+    // A preset service stays: the keys are kept beside it.
     const bool pointed =
-        current.preset == wanted.preset && current.rotationOffset == wanted.rotationOffset &&
-        current.keyLength == wanted.keyLength && current.secretLength == wanted.secretLength;
+        KindOfPreset(current, optionsPath) == PresetKind::Other ||
+        (current.preset == wanted.preset && current.rotationOffset == wanted.rotationOffset &&
+         current.keyLength == wanted.keyLength && current.secretLength == wanted.secretLength);
     if (!pointed) {
         std::error_code ignored;
         std::filesystem::create_directories(platform::PathOfUtf8(optionsPath).parent_path(),
@@ -301,6 +321,26 @@ PresetEdit RemoveAppKey(const std::string& optionsPath, std::string_view appKey,
     }
     read.credentials.erase(found);
     return SaveLocalPreset(optionsPath, read.credentials);
+}
+
+PresetLoad LoadPresetWithOwnKeys(const settings::ServerSettings& server,
+                                 const std::string& optionsPath) {
+    PresetLoad load = LoadPreset(server);
+    if (KindOfPreset(server, optionsPath) != PresetKind::Other)
+        return load;
+    const PresetEdit own = ReadLocalPreset(optionsPath);
+    for (const ApiCredential& credential : own.credentials) {
+        const bool given = std::any_of(
+            load.credentials.begin(), load.credentials.end(),
+            [&](const ApiCredential& present) { return present.appKey == credential.appKey; });
+        if (!given)
+            load.credentials.push_back(credential);
+    }
+    return load;
+}
+
+bool PresetRetryMayHelp(const PresetLoad& load) {
+    return load.problem != PresetProblem::None && load.problem != PresetProblem::NotConfigured;
 }
 
 std::string MaskSecret(std::string_view secret) {

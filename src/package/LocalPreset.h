@@ -13,6 +13,7 @@
 // Every change reads the document anew and writes it whole through a temporary file, so an edit
 // made by hand in the meantime is what gets changed, and a failed write changes nothing.
 
+#include "package/Credentials.h"
 #include "package/WorkerContext.h"
 #include "settings/ServerSettings.h"
 
@@ -63,6 +64,12 @@ struct EntryCheck {
 EntryCheck CheckNewEntry(std::string_view appKey, std::string_view appSecret,
                          const ApiCredentialList& existing);
 
+// A key and a secret as typed (UTF-8, as a window or a terminal gives them), before they become
+// the program's text: a character the document cannot hold (an emoji, Thai or another script
+// outside the code page, a byte that is no UTF-8) would become "?" and be stored so. The refusal
+// message (GBK), or empty when both texts can be held; CheckNewEntry judges the rest.
+std::string TypedEntryProblem(std::string_view appKeyUtf8, std::string_view appSecretUtf8);
+
 // How a change of the local document ended; the numbers are the command line's exit codes.
 enum class PresetEditStatus {
     Done = 0,
@@ -84,7 +91,9 @@ struct PresetEdit {
 PresetEdit ReadLocalPreset(const std::string& optionsPath);
 
 // Writes `credentials` as the local document (its folder made owner-only first) and points the
-// options file's preset at it when it does not yet. Unwritable when either write fails; the
+// options file's preset at it when it names no preset or another local one. A preset service
+// (or a document elsewhere) the options file names is never replaced: the keys are then kept
+// beside it, and LoadPresetWithOwnKeys loads both. Unwritable when either write fails; the
 // document is then put back as it was.
 PresetEdit SaveLocalPreset(const std::string& optionsPath, const ApiCredentialList& credentials);
 
@@ -98,6 +107,17 @@ PresetEdit AddAppKey(const std::string& optionsPath, std::string_view appKey,
 // (BadInput), so the program keeps a key to work with.
 PresetEdit RemoveAppKey(const std::string& optionsPath, std::string_view appKey,
                         bool keepOne = false);
+
+// The credentials start-up and the command line work with: those of the preset; and when the
+// preset is a service or a document elsewhere, the keys of the local document kept beside it
+// after them (a key already given by the preset is not repeated). When the preset brings none,
+// the own keys alone; `problem` still says why the preset brought none.
+PresetLoad LoadPresetWithOwnKeys(const settings::ServerSettings& server,
+                                 const std::string& optionsPath);
+
+// Whether trying the preset again may help: it is set, so a failure may have been passing (a
+// network blip at start).
+bool PresetRetryMayHelp(const PresetLoad& load);
 
 // A secret as it may be shown: asterisks, and the last two characters of a long one.
 std::string MaskSecret(std::string_view secret);

@@ -97,6 +97,16 @@ std::string JournalEntryBytes(const JournalEntry& entry) {
                               std::to_string(entry.packageType), entry.row, pictures});
 }
 
+int JournalEntryCount(std::string_view bytes) {
+    const app::RecordScan scan = app::ScanRecords(bytes);
+    if (scan.ending == app::RecordScan::Ending::Damaged || scan.records.empty())
+        return -1;
+    const app::Record& header = scan.records.front();
+    if (header.size() != 5 || header[0] != kKind || header[1] != kVersion)
+        return -1;
+    return static_cast<int>(scan.records.size() - 1);
+}
+
 std::vector<long> MatchJournalEntries(const std::vector<std::string>& offerIds,
                                       const std::vector<JournalEntry>& entries, int packageType) {
     std::vector<long> matched(entries.size(), -1);

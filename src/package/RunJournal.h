@@ -40,6 +40,10 @@ std::string JournalHeaderBytes(std::string_view packagePath, int packageType,
                                std::string_view fingerprint);
 std::string JournalEntryBytes(const JournalEntry& entry);
 
+// How many whole entries the journal `bytes` holds (a torn last record not counted); -1 when
+// they are no journal of ours.
+int JournalEntryCount(std::string_view bytes);
+
 // Which products the entries stand for, given the offer ids of the products of the new run in
 // list order: each entry of `packageType` takes the product at its own number when that product
 // has its offer id, otherwise the first product with its offer id that no entry has taken. For

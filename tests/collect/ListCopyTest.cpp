@@ -293,3 +293,49 @@ TEST_F(ListCopyKeeperTest, ACopyThatCannotBeWrittenIsLoggedOnce) {
     ASSERT_EQ(host_.lines.size(), 1u);
     EXPECT_NE(host_.lines[0].find("宝贝列表副本写入失败"_gbk), std::string::npos);
 }
+
+// A session names the package of its last run; a clean end that keeps the list leaves the
+// copy as the list stands and says so, and the next start finds it kept, with that package. A
+// session that then ends without its clean end (a kill during a run) is unclean, with its run's
+// package; a clean end that keeps nothing leaves nothing to find.
+TEST_F(ListCopyKeeperTest, ACleanEndThatKeepsTheListIsFoundAtTheNextStart) {
+    {
+        ProductList list;
+        ListCopyKeeper keeper(list, host_, data_);
+        keeper.begin();
+        list.append(SomeRows(5));
+        keeper.noteRun("/home/me/货/goods.csv"_gbk);
+        list.removeRow(0); // still waiting for its moment at the end
+        keeper.endCleanly(true);
+        EXPECT_TRUE(std::filesystem::exists(ListSessionPath(data_)));
+    }
+    {
+        ProductList list;
+        ListCopyKeeper keeper(list, host_, data_);
+        const PreviousSession previous = keeper.begin();
+        EXPECT_EQ(previous.end, PreviousSession::End::Kept);
+        ASSERT_TRUE(previous.copy.has_value());
+        EXPECT_EQ(previous.copy->rows.size(), 4u);
+        EXPECT_EQ(previous.packagePath, "/home/me/货/goods.csv"_gbk);
+        keeper.restore(*previous.copy);
+        keeper.noteRun("/tmp/a.csv");
+        host_.passTime();
+        ASSERT_TRUE(keeper.waitUntilSaved(5s));
+    } // no clean end
+    {
+        ProductList list;
+        ListCopyKeeper keeper(list, host_, data_);
+        const PreviousSession previous = keeper.begin();
+        EXPECT_EQ(previous.end, PreviousSession::End::Unclean);
+        ASSERT_TRUE(previous.copy.has_value());
+        EXPECT_EQ(previous.copy->rows.size(), 4u);
+        EXPECT_EQ(previous.packagePath, "/tmp/a.csv");
+        keeper.endCleanly(false);
+    }
+    ProductList list;
+    ListCopyKeeper keeper(list, host_, data_);
+    const PreviousSession previous = keeper.begin();
+    EXPECT_EQ(previous.end, PreviousSession::End::Clean);
+    EXPECT_FALSE(previous.copy.has_value());
+    EXPECT_EQ(previous.packagePath, "");
+}

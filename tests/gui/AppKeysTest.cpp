@@ -23,12 +23,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
@@ -124,9 +126,10 @@ private slots:
         QVERIFY(package::WaitForPackageWorkers(std::chrono::seconds(5)));
     }
 
-    // No preset can be reached: the dialog comes, the keys typed into it are tested and saved,
-    // the main window starts with them and a package run signs with exactly them; the next
-    // start goes straight to the main window. The secret is in the document alone.
+    // No preset can be reached: the dialog comes, the keys typed into it are tested and saved
+    // beside the preset service (which stays in the options file), the main window starts with
+    // them and a package run signs with exactly them; the next start, the service still away,
+    // goes straight to the main window with them. The secret is in the document alone.
     void ownKeysTypedAtTheFirstStartAreWhatARunSignsWith() {
         simulator::MarketplaceOptions market;
         market.credentials = {{kKey, kSecret}};
@@ -183,8 +186,8 @@ private slots:
         QCOMPARE(window->context().credentials.size(), 1u);
         QCOMPARE(window->context().credentials[0].appKey, kKey);
         QVERIFY(window->context().credentials[0].appSecret == kSecret);
-        QCOMPARE(settings::IniFile::Read(ini, "SERVER", "preset"),
-                 "file://" + folder.file("options/preset"));
+        QCOMPARE(settings::IniFile::Read(ini, "SERVER", "preset"), unreachable);
+        QVERIFY(std::filesystem::exists(package::LocalPresetDocumentPath(ini)));
 
         // A package run through the window.
         auto* runs = new gui::PackageRunHost(*window);
@@ -331,6 +334,76 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(Column(dialog.editor(), 0), QStringList{"8800001"});
+    }
+
+    // A key or secret with a character the document cannot hold (an emoji, Thai, a stray byte)
+    // is refused as typed, in the first-start dialog and on the settings tab alike; nothing
+    // joins the list or the document.
+    void aKeyTheDocumentCannotHoldIsRefused() {
+        gui_tests::ProgramFolder folder;
+        const std::string ini = folder.file("options/options.ini");
+        const QString typed[][2] = {
+            {QString::fromUtf8("8800001\xF0\x9F\x98\x80"), "secret"},
+            {"8800001", QString::fromUtf8("\xE0\xB8\x81\xE0\xB8\xB2\xE0\xB8\xA3")},
+            {"8800001", QString::fromUtf8("abc\xFF"
+                                          "def")},
+        };
+        gui::FirstStartDialog dialog("", ini, "127.0.0.1:9");
+        gui::ProgramContext context = folder.context();
+        context.server = package::WithLocalPreset(context.server, ini);
+        gui::MainWindow window(context);
+        auto* group = window.findChild<gui::AppKeysGroup*>("AppKeysGroup");
+        group->refresh();
+        for (gui::AppKeysEditor* editor : {dialog.editor(), group->editor()}) {
+            for (const auto& entry : typed) {
+                Enter(editor, entry[0], entry[1]);
+                QVERIFY2(editor->note().contains("里有无法保存的字符"), qPrintable(editor->note()));
+                QVERIFY(Column(editor, 0).isEmpty());
+            }
+        }
+        QVERIFY(!std::filesystem::exists(package::LocalPresetDocumentPath(ini)));
+    }
+
+    // A preset service that failed for a moment: the dialog offers 重试, which asks the service
+    // again and starts with its keys, the options file as it was. Its buttons leave room
+    // around their captions (this test runs at 150 %).
+    void aPassingFailureIsTriedAgain() {
+        simulator::Marketplace marketplace{simulator::MarketplaceOptions{}};
+        std::atomic<bool> up{false};
+        testing_support::LoopbackServer server;
+        server.server().Get("/logo.xml", [&](const httplib::Request&, httplib::Response& answer) {
+            answer.set_content(up ? marketplace.presetDocument() : std::string(), "text/xml");
+        });
+        server.start();
+        gui_tests::ProgramFolder folder;
+        const std::string ini = folder.file("options/options.ini");
+        std::filesystem::create_directories(folder.file("options"));
+        const std::string options = "[SERVER]\r\npreset=" + server.url("") + "\r\n";
+        testing_support::WriteFileBytes(ini, options);
+        gui::ProgramContext context = folder.context();
+        context.server = settings::LoadServerSettings(ini);
+
+        int dialogs = 0;
+        QString explanation;
+        gui::FirstStartDialog::setTestHook([&](gui::FirstStartDialog& dialog) {
+            ++dialogs;
+            explanation = Find<QLabel>(&dialog, "firstStartExplanation")->text();
+            dialog.layout()->activate();
+            for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                const int caption = button->fontMetrics().horizontalAdvance(button->text());
+                QVERIFY2(button->width() >= caption + 20, qPrintable(button->objectName()));
+            }
+            up = true;
+            Click(&dialog, "retryButton");
+        });
+        auto window = std::make_unique<gui::MainWindow>(context);
+        gui::Startup startup(*window, {0, false});
+        QVERIFY(startup.run());
+        QCOMPARE(dialogs, 1);
+        QVERIFY2(explanation.contains("预定信息的设置保持不变"), qPrintable(explanation));
+        QCOMPARE(window->context().credentials.size(),
+                 simulator::MarketplaceOptions{}.credentials.size());
+        QCOMPARE(testing_support::ReadFileBytes(ini), options);
     }
 
     // The settings tab: keys of the local document added and removed at once, the last one

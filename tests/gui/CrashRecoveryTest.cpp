@@ -1,7 +1,9 @@
 // Nothing lost when the windowed program ends without warning: a window killed with SIGKILL
-// after a list import gives the list back at the next start (one question); a clean end asks
-// nothing next time; 生成数据包 on a package whose run was cut short offers to continue it and
-// fetches only the products its journal does not hold.
+// after a list import gives the list back at the next start (one question); a clean end keeps
+// a list with products for the next start unless LIST/keep_at_exit says not to; 生成数据包 on a
+// package whose run was cut short offers to continue it and fetches only the products its
+// journal does not hold; a run kept for later at the program's end is offered at the next
+// start with its list and its package path, and continues from there.
 //
 // The killed window is this test program itself, started again as a child process with
 // "--window-until-killed FOLDER LIST": it starts the window as the program does, imports LIST
@@ -17,11 +19,14 @@
 #include "gui/PackageRunHost.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/QuestionBox.h"
+#include "settings/IniFile.h"
+#include "settings/ListSettings.h"
 #include "support/LoopbackServer.h"
 #include "support/PackageForm.h"
 #include "support/Process.h"
 #include "text/Gbk.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -131,10 +136,29 @@ private slots:
             QCOMPARE(list.count(), std::size_t(kListRows));
             QVERIFY(collect::ListFileBytes(list.rows()) ==
                     testing_support::ReadFileBytes(listFile));
-            // The program ends cleanly.
+            // The program ends cleanly, with products in the list.
             recovery->endCleanly();
         }
-        // After a clean end nothing is asked, and the list starts empty as always.
+        {
+            // The list was kept for this start: offered again.
+            QuestionRecorder recorder(true);
+            gui_tests::StartedWindow started(folder);
+            auto* recovery = new gui::ListRecovery(*started.window);
+            recovery->offer();
+            QCOMPARE(recorder.questions.size(), 1);
+            QVERIFY2(recorder.questions[0].startsWith(QStringLiteral("上次退出时保留了宝贝列表")),
+                     qPrintable(recorder.questions[0]));
+            QCOMPARE(started.window->productList().count(), std::size_t(kListRows));
+            // The setting on the settings page turns the keeping off.
+            auto* keep = started.window->findChild<QCheckBox*>(QStringLiteral("keepListAtExit"));
+            QVERIFY(keep != nullptr && keep->isChecked());
+            keep->setChecked(false);
+            QCOMPARE(settings::IniFile::Read(started.window->context().places.optionsPath, "LIST",
+                                             "keep_at_exit"),
+                     "假"_gbk);
+            recovery->endCleanly();
+        }
+        // Nothing is asked, and the list starts empty.
         QuestionRecorder recorder(true);
         gui_tests::StartedWindow started(folder);
         auto* recovery = new gui::ListRecovery(*started.window);
@@ -212,6 +236,94 @@ private slots:
                     std::string::npos);
         QVERIFY(!std::filesystem::exists(package + ".journal"));
         QCOMPARE(window.productList().count(), std::size_t(1)); // the failed product stays
+        gui::TrayIcon::setAvailableForTests(std::nullopt);
+    }
+
+    // 退出系统 during a run, answered 是 (keep it for later), with the keeping of lists turned
+    // off: the next start, which proposes a fresh package path, offers the list and the
+    // unfinished package in one question; accepted, 生成数据包 continues the run.
+    void aRunKeptForLaterAtTheEndIsOfferedAtTheNextStart() {
+        gui_tests::ProgramFolder folder;
+        simulator::MarketplaceOptions options;
+        options.hangingOffers = {kHangingId};
+        simulator::Marketplace marketplace(options);
+        testing_support::LoopbackServer server;
+        marketplace.registerRoutes(server.server());
+        server.start();
+        gui::ProgramContext context = folder.context();
+        context.server.gateway = server.hostPort();
+        std::vector<collect::ProductListRow> rows = ListRows(6);
+        rows.push_back({"不会回答"_gbk, "", "http://detail.1688.com/offer/x.html", kHangingId});
+        gui::TrayIcon::setAvailableForTests(true);
+        QVERIFY(settings::SaveKeepListAtExit(context.places.optionsPath, false));
+
+        std::string package;
+        {
+            gui::MainWindow window(context);
+            gui::Startup startup(window, {0, false});
+            QVERIFY(startup.run());
+            auto* runs = new gui::PackageRunHost(window);
+            auto* recovery = new gui::ListRecovery(window, runs);
+            recovery->offer();
+            window.productList().append(rows);
+            package = folder.file("goods.csv");
+            window.collectPage()->setDefaultSavePath(gui::ToGbk(QString::fromStdString(package)));
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("开始")),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                app::ScanRecords(testing_support::ReadFileBytes(package + ".journal"))
+                        .records.size() == 7,
+                20000);
+
+            QuestionRecorder recorder(true);
+            gui::ExitConfirmWindow::setTestHook([] { return true; });
+            QSignalSpy endRequested(&window, &gui::MainWindow::endRequested);
+            window.confirmExit();
+            gui::ExitConfirmWindow::setTestHook({});
+            QCOMPARE(endRequested.count(), 1);
+            QCOMPARE(recorder.questions.size(), 1);
+            QVERIFY2(recorder.questions[0].contains(QStringLiteral("要保留这次生成")),
+                     qPrintable(recorder.questions[0]));
+            QVERIFY(!runs->isRunning());
+            recovery->endCleanly();
+        }
+        QVERIFY(std::filesystem::exists(package + ".journal"));
+        QVERIFY(settings::SaveKeepListAtExit(context.places.optionsPath, true));
+        marketplace.releaseHangingAnswers(); // the last product now fails at once
+        const std::size_t requestsBefore = marketplace.gatewayRequests().size();
+
+        gui::MainWindow window(context);
+        gui::Startup startup(window, {0, false});
+        QVERIFY(startup.run());
+        QVERIFY(window.collectPage()->savePathText() != package); // a fresh default path
+        auto* runs = new gui::PackageRunHost(window);
+        auto* recovery = new gui::ListRecovery(window, runs);
+        QuestionRecorder recorder(true);
+        gui_tests::MessageRecorder messages;
+        recovery->offer();
+        QCOMPARE(recorder.questions.size(), 1);
+        for (const QString& part :
+             {QStringLiteral("上次退出时保留了宝贝列表"), QStringLiteral("共 7 个宝贝"),
+              QStringLiteral("有一个数据包没有生成完"), gui::FromGbk(package),
+              QStringLiteral("断点记录里已有 6 个宝贝完成")})
+            QVERIFY2(recorder.questions[0].contains(part), qPrintable(recorder.questions[0]));
+        QCOMPARE(window.productList().count(), std::size_t(7));
+        QCOMPARE(window.collectPage()->savePathText(), package);
+
+        QSignalSpy ended(runs, &gui::PackageRunHost::ended);
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("开始")), Qt::LeftButton);
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(recorder.questions.size(), 2);
+        QVERIFY2(recorder.questions[1].contains(QStringLiteral("断点记录里已有 6 个宝贝完成")),
+                 qPrintable(recorder.questions[1]));
+        std::set<std::string> fetched;
+        const auto requests = marketplace.gatewayRequests();
+        for (std::size_t i = requestsBefore; i < requests.size(); ++i)
+            fetched.insert(requests[i].offerId);
+        QVERIFY(fetched == std::set<std::string>{kHangingId});
+        QVERIFY(std::filesystem::exists(package));
+        QVERIFY(!std::filesystem::exists(package + ".journal"));
+        recovery->endCleanly();
         gui::TrayIcon::setAvailableForTests(std::nullopt);
     }
 };

@@ -130,6 +130,12 @@ private:
                 CollectTexts(dialog, texts);
             },
             [&] {
+                // After a passing failure of a preset service.
+                gui::FirstStartDialog dialog({"", folder.file("options/options.ini"), "127.0.0.1:9",
+                                              true, "http://127.0.0.1:9/presets"});
+                CollectTexts(dialog, texts);
+            },
+            [&] {
                 gui::CompletionWindow completion({10, 8, 2, true});
                 CollectTexts(completion, texts);
             },

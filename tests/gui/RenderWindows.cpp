@@ -24,10 +24,11 @@
 #include "gui/recheck/PriceHistoryChart.h"
 #include "gui/recheck/RecheckResultsWindow.h"
 #include "package/Credentials.h"
+#include "package/LeftWork.h"
 #include "package/LocalPreset.h"
+#include "package/RunResume.h"
 #include "simulator/MemberAuthorisation.h"
 #include "simulator/ProductInfoGateway.h"
-#include "package/RunResume.h"
 #include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
@@ -267,6 +268,41 @@ void RenderFirstStart(const gui_tests::ProgramFolder& folder) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     dialog.show();
     Save(dialog, "first-start");
+
+    // A preset service that did not answer at start: 重试, and own keys kept beside it.
+    settings::ServerSettings service;
+    service.preset = "http://127.0.0.1:9/presets";
+    const package::PresetLoad failed = package::LoadPreset(service);
+    gui::FirstStartDialog retry({package::PresetProblemText(failed),
+                                 folder.file("options/options.ini"), server.hostPort(),
+                                 package::PresetRetryMayHelp(failed), service.preset});
+    retry.show();
+    Save(retry, "first-start-retry");
+}
+
+// The questions about what the last session left and about a run at the program's end.
+void RenderLeftWorkQuestions() {
+    package::LeftWork work;
+    work.list =
+        collect::ListCopy{{{text::Utf8ToGbk("新款保温杯"), "12.80",
+                            "http://detail.1688.com/offer/610000000101.html", "610000000101"}},
+                          1716345600};
+    work.packagePath = text::Utf8ToGbk("/home/me/Tallowmere/aliT1716345600.csv");
+    work.finishedProducts = 37;
+    const struct {
+        std::string text;
+        const char* name;
+    } questions[] = {
+        {package::LeftWorkQuestion(work), "left-work-question"},
+        {package::KeepRunQuestion(work.packagePath), "keep-run-question"},
+    };
+    for (const auto& question : questions) {
+        const auto box =
+            gui::QuestionBox::build(QString::fromStdString(text::GbkToUtf8(question.text)), "提示");
+        box->show();
+        Save(*box, question.name);
+        box->hide();
+    }
 }
 
 // 授权: the member's login window with the simulator's form filled in.
@@ -447,6 +483,7 @@ int main(int argc, char** argv) {
 
     RenderRecheck(window);
     RenderFirstStart(folder);
+    RenderLeftWorkQuestions();
     RenderAuthorisation(window);
     choose(5);
     RenderCredentialTest(window);

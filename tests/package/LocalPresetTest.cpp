@@ -294,3 +294,79 @@ TEST(PresetLoad, SaysWhatFailed) {
     EXPECT_EQ(PresetProblemText(LoadPreset(server)),
               "预定信息 "_gbk + address + " 中没有任何密钥。"_gbk);
 }
+
+// What a window or a terminal hands over (UTF-8) is judged before it becomes GBK, where a
+// character the document cannot hold would read as an accepted "?".
+TEST(LocalPreset, TypedTextsTheDocumentCannotHoldAreRefused) {
+    const struct {
+        const char* what;
+        std::string key;
+        std::string secret;
+        const char* refusedName; // nullptr: nothing to refuse here
+    } cases[] = {
+        {"plain keys", "8800001", "c7e5a1f09b3d71", nullptr},
+        {"a question mark of its own", "88?01", "s?cret", nullptr},
+        {"full-width spaces around (taken away later)",
+         "\xE3\x80\x80"
+         "8800001",
+         "s", nullptr},
+        {"Chinese (held, refused later as not ASCII)", "密钥", "s", nullptr},
+        {"an emoji in the key", "8800001\xF0\x9F\x98\x80", "s", "AppKey"},
+        {"Thai in the secret", "8800001", "\xE0\xB8\x81\xE0\xB8\xB2", "AppSecret"},
+        {"a stray byte in the secret", "8800001",
+         "abc\xFF"
+         "def",
+         "AppSecret"},
+        {"a cut-off sequence in the key", "8800\xE4\xB8", "s", "AppKey"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = TypedEntryProblem(c.key, c.secret);
+        if (c.refusedName == nullptr) {
+            EXPECT_EQ(problem, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(problem.rfind(c.refusedName, 0), 0u) << c.what;
+        EXPECT_NE(problem.find("无法保存的字符"_gbk), std::string::npos) << c.what;
+    }
+}
+
+// Keys saved while the options file names a preset service are kept beside it: the service
+// stays, and the load brings its keys followed by the own ones, or the own ones alone while
+// the service brings none.
+TEST(LocalPreset, OwnKeysAreKeptBesideAPresetService) {
+    TempDir dir;
+    const std::string options = dir.file("options/options.ini");
+    std::filesystem::create_directories(dir.file("service"));
+    WriteFileBytes(dir.file("service/logo.xml"),
+                   "<p><a appkey=\"K1\" appsecret=\"S1\"/><a appkey=\"OWN\" appsecret=\"S\"/></p>");
+    const std::string ini = "[SERVER]\r\npreset=file://" + dir.file("service") +
+                            "\r\nrotation_offset=129\r\nkey_length=1\r\nsecret_length=1\r\n";
+    std::filesystem::create_directories(dir.file("options"));
+    WriteFileBytes(options, ini);
+
+    ASSERT_TRUE(SaveLocalPreset(options, {{"OWN", "S"}, {"K2", "S2"}}).done());
+    EXPECT_EQ(ReadFileBytes(options), ini); // the service stays
+    const settings::ServerSettings server = settings::LoadServerSettings(options);
+    PresetLoad load = LoadPresetWithOwnKeys(server, options);
+    EXPECT_EQ(load.problem, PresetProblem::None);
+    ASSERT_EQ(load.credentials.size(), 3u);
+    EXPECT_EQ(load.credentials[0].appKey, "K1");
+    EXPECT_EQ(load.credentials[1].appKey, "OWN"); // given by the service, not repeated
+    EXPECT_EQ(load.credentials[2].appKey, "K2");
+
+    std::filesystem::remove(dir.file("service/logo.xml")); // a passing failure
+    load = LoadPresetWithOwnKeys(server, options);
+    EXPECT_EQ(load.problem, PresetProblem::NoAnswer);
+    ASSERT_EQ(load.credentials.size(), 2u);
+    EXPECT_EQ(load.credentials[0].appKey, "OWN");
+    EXPECT_TRUE(PresetRetryMayHelp(load));
+
+    // Without a preset, saving makes the local document the preset, as before; nothing to retry.
+    TempDir fresh;
+    const std::string freshOptions = fresh.file("options.ini");
+    settings::ServerSettings none;
+    EXPECT_FALSE(PresetRetryMayHelp(LoadPresetWithOwnKeys(none, freshOptions)));
+    ASSERT_TRUE(SaveLocalPreset(freshOptions, {{"K", "S"}}).done());
+    EXPECT_EQ(KindOfPreset(settings::LoadServerSettings(freshOptions), freshOptions),
+              PresetKind::Local);
+}

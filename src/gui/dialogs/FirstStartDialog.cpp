@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace gui {
 
@@ -25,30 +26,52 @@ FirstStartDialog::Hook& TestHook() {
 
 FirstStartDialog::FirstStartDialog(const std::string& problem, std::string optionsPath,
                                    const std::string& gateway, QWidget* parent)
-    : QDialog(parent), optionsPath_(std::move(optionsPath)) {
+    : FirstStartDialog(Offer{problem, std::move(optionsPath), gateway}, parent) {}
+
+FirstStartDialog::FirstStartDialog(Offer offer, QWidget* parent)
+    : QDialog(parent), optionsPath_(std::move(offer.optionsPath)) {
     setObjectName("FirstStartDialog");
     setWindowTitle("开放平台应用");
     setWindowModality(Qt::ApplicationModal);
     resize(600, 470);
 
-    auto* failure = new QLabel(FromGbk(problem));
+    auto* failure = new QLabel(FromGbk(offer.problem));
     failure->setObjectName("presetProblem");
     failure->setWordWrap(true);
     failure->setStyleSheet("font-weight: bold;");
-    auto* explanation = new QLabel(
-        "请填写您在 1688 开放平台所建应用的 AppKey 和 AppSecret（可以填写多组），按“测试”"
-        "检查后按“保存”。密钥只保存在本机（只有您的账户可以读取），以后启动时直接使用。");
+    QString text =
+        offer.keptPreset.empty()
+            ? QString(
+                  "请填写您在 1688 开放平台所建应用的 AppKey 和 AppSecret（可以填写多组），按“测试”"
+                  "检查后按“保存”。密钥只保存在本机（只有您的账户可以读取），以后启动时直接使用。")
+            : "预定信息的设置保持不变（" + QString::fromStdString(offer.keptPreset) +
+                  "）。您也可以填写自己在 1688 开放平台所建应用的 AppKey 和 AppSecret，"
+                  "按“测试”检查后按“保存”：它们保存在本机（只有您的账户可以读取），"
+                  "与预定信息的密钥一起使用。";
+    if (offer.retry)
+        text += "网络只是一时不通时，请按“重试”。";
+    auto* explanation = new QLabel(text);
+    explanation->setObjectName("firstStartExplanation");
     explanation->setWordWrap(true);
     editor_ = new AppKeysEditor;
-    editor_->setGateway(gateway);
+    editor_->setGateway(offer.gateway);
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* saveButton = buttons->addButton("保存", QDialogButtonBox::AcceptRole);
     saveButton->setObjectName("saveButton");
     QPushButton* cancelButton = buttons->addButton("取消", QDialogButtonBox::RejectRole);
     cancelButton->setObjectName("cancelButton");
-    for (QPushButton* button : {saveButton, cancelButton})
+    std::vector<QPushButton*> all{saveButton, cancelButton};
+    if (offer.retry) {
+        QPushButton* retryButton = buttons->addButton("重试", QDialogButtonBox::ActionRole);
+        retryButton->setObjectName("retryButton");
+        connect(retryButton, &QPushButton::clicked, this, [this] { done(kRetryResult); });
+        all.push_back(retryButton);
+    }
+    for (QPushButton* button : all) {
         button->setAutoDefault(false);
+        button->setProperty("roomy", true); // room around its caption at any scale
+    }
     connect(saveButton, &QPushButton::clicked, this, &FirstStartDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -62,15 +85,20 @@ FirstStartDialog::FirstStartDialog(const std::string& problem, std::string optio
     connect(editor_, &AppKeysEditor::removeRequested, this, &FirstStartDialog::remove);
 }
 
-bool FirstStartDialog::ask(const std::string& problem, const std::string& optionsPath,
-                           const std::string& gateway) {
-    FirstStartDialog dialog(problem, optionsPath, gateway);
+FirstStartDialog::Answer FirstStartDialog::AnswerOf(int result) {
+    return result == QDialog::Accepted ? Answer::Saved
+           : result == kRetryResult    ? Answer::Retry
+                                       : Answer::Cancelled;
+}
+
+FirstStartDialog::Answer FirstStartDialog::ask(const Offer& offer) {
+    FirstStartDialog dialog(offer);
     if (TestHook()) {
         dialog.show();
         TestHook()(dialog);
-        return dialog.result() == QDialog::Accepted;
+        return AnswerOf(dialog.result());
     }
-    return dialog.exec() == QDialog::Accepted;
+    return AnswerOf(dialog.exec());
 }
 
 void FirstStartDialog::setTestHook(Hook hook) {

@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 namespace gui {
 
@@ -23,6 +24,13 @@ std::unique_ptr<QMessageBox> QuestionBox::build(const QString& text, const QStri
     box->setWindowModality(Qt::ApplicationModal);
     box->button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box->button(QMessageBox::No)->setText(QStringLiteral("否"));
+    // Room around the captions at any scale; the buttons were styled when the box made them.
+    for (QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No}) {
+        QAbstractButton* button = box->button(which);
+        button->setProperty("roomy", true);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(QMessageBox::No);
     return box;

@@ -11,6 +11,8 @@
 //   EXIT_DRIVER_SHOP      the shop address crawled (crawl)
 //   EXIT_DRIVER_GO_FILE   the exit is asked once this file exists (crawl)
 //   EXIT_DRIVER_LOG_MARK  the exit is asked once the operation log holds this text (run)
+//   EXIT_DRIVER_KEEP_RUN  1: the question that follows the exit during a package run is answered
+//                         是 (keep the run for later), otherwise 否
 // Steps are logged to standard error.
 
 #include <QAbstractButton>
@@ -61,7 +63,15 @@ public:
     }
 
 private:
-    enum class Stage { WaitForWindow, AddProducts, StartWork, WaitForMoment, AnswerExit, Done };
+    enum class Stage {
+        WaitForWindow,
+        AddProducts,
+        StartWork,
+        WaitForMoment,
+        AnswerExit,
+        AnswerKeepRun,
+        Done
+    };
 
     template <typename T> T* find(const char* name) const {
         return window_ ? window_->findChild<T*>(QString::fromUtf8(name)) : nullptr;
@@ -140,6 +150,7 @@ private:
                 askToExit();
             return;
         case Stage::AnswerExit:
+        case Stage::AnswerKeepRun:
         case Stage::Done:
             return;
         }
@@ -207,6 +218,8 @@ private:
     }
 
     void answerExit() {
+        if (stage_ == Stage::AnswerKeepRun)
+            return answerKeepRun();
         QWidget* question = TopLevel("gui::ExitConfirmWindow");
         if (!question)
             return;
@@ -217,10 +230,29 @@ private:
             doing = QStringLiteral("packaging");
         std::printf("exit confirmed while %s\n", doing.toUtf8().constData());
         std::fflush(stdout);
-        stage_ = Stage::Done;
         tick_.stop();
-        answer_.stop();
+        // During a package run the program asks next whether to keep the run for later.
+        stage_ = doing == QStringLiteral("packaging") ? Stage::AnswerKeepRun : Stage::Done;
+        if (stage_ == Stage::Done)
+            answer_.stop();
         question->findChild<QAbstractButton*>(QStringLiteral("按钮1"))->click();
+    }
+
+    void answerKeepRun() {
+        QWidget* box = TopLevel("QMessageBox");
+        if (!box)
+            return;
+        const QString answer =
+            Setting("EXIT_DRIVER_KEEP_RUN") == "1" ? QStringLiteral("是") : QStringLiteral("否");
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            if (button->text() == answer) {
+                Say("keep the run for later: " + answer);
+                stage_ = Stage::Done;
+                answer_.stop();
+                button->click();
+                return;
+            }
+        }
     }
 
     QString scenario_;

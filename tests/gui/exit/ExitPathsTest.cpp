@@ -179,10 +179,19 @@ TEST_F(ExitPathsTest, DuringACrawlWaitingForAPageThatNeverCompletes) {
     expectCookiesSaved({"preset_visit", "listing_visit"});
 }
 
+// The run is kept for later: its journal stays beside the package, and the session says that
+// its list was kept for the next start.
 TEST_F(ExitPathsTest, DuringAPackageRunWhoseAnswersNeverCome) {
-    const auto result = run("run", {productAddresses(), "EXIT_DRIVER_LOG_MARK=开始下载 第：3/3"});
+    const auto result = run("run", {productAddresses(), "EXIT_DRIVER_LOG_MARK=开始下载 第：3/3",
+                                    "EXIT_DRIVER_KEEP_RUN=1"});
     expectCleanEnd(result, "packaging");
     expectCookiesSaved({"preset_visit"});
+    int journals = 0;
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+        journals += entry.path().extension() == ".journal";
+    EXPECT_EQ(journals, 1);
+    const std::string session = ReadFileBytes(folder_.file("data/product-list.session"));
+    EXPECT_EQ(session.rfind("kept\npackage\t", 0), 0u) << session;
 }
 
 TEST_F(ExitPathsTest, DuringAnExcelExport) {
