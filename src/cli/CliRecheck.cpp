@@ -1,4 +1,5 @@
 // tallowmere-cli recheck: fetches every product of a list again, with the package run's own
+#include "platform/Utf8Path.h"
 // workers, connections and rules, compares each with its last row in the catalogue and writes
 // what changed: a workbook, the list of changed products, and with --package a package of just
 // those. The fresh fetches go to the catalogue like those of any run.
@@ -225,7 +226,8 @@ int RunRecheckCommand(const std::vector<std::string>& args) {
         if (!app::WriteFileAtomically(*changedPath, collect::ListFileBytes(changedRows)))
             status = Fail("cannot write the changed list " + *changedPath, 4);
     if (const auto packagePath = arguments.get("package"); packagePath && !changedRows.empty()) {
-        const std::string path = text::Utf8ToGbk(fs::absolute(*packagePath, ignored).string());
+        const std::string path = text::Utf8ToGbk(
+            platform::GenericUtf8OfPath(fs::absolute(platform::PathOfUtf8(*packagePath), ignored)));
         bool written = false;
         for (std::size_t start = 0; start < changedRows.size(); start += kRunLimit) {
             const std::vector<collect::ProductListRow> chunk(
