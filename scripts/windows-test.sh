@@ -117,7 +117,7 @@ package_rows "$on_windows" "file:///Z:$on_windows/package/" >"$scratch/windows.r
     fail "the package of the run under Wine"
 same_rows() { # ROWS ROWS WHAT
     cmp -s "$1" "$2" && return
-    diff "$1" "$2" | cut -c 1-300 | head -n 20 >&2
+    diff "$1" "$2" | cut -c 1-300 | head -n 20 >&2 || true
     fail "$3"
 }
 same_rows "$scratch/linux.rows" "$scratch/windows.rows" \
