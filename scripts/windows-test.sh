@@ -4,11 +4,13 @@
 #   - the engine's test programs built for Windows (CTest label "windows");
 #   - tallowmere-cli.exe against the marketplace simulator of the Linux build in LINUX_DIR on
 #     127.0.0.1: a package run of the demo list, byte for byte the package and pictures of the
-#     Linux program's run; collect of the simulator's shop; export-excel, read back with openpyxl;
-#     credentials add, list, test and remove; a run terminated midway and continued with
-#     --resume; a second run of the same package while the first holds its journal; a read-only
-#     package folder (a package file another program holds open is a case of the engine's tests). The lists, options and
-#     packages live in a folder whose name has Chinese characters and spaces.
+#     Linux program's run but for the folder its links name, the moment in the main pictures'
+#     names and the order the products finished in; collect of the simulator's shop;
+#     export-excel, read back with openpyxl; credentials add, list, test and remove; a run
+#     terminated midway (taskkill /f) and one stopped with Ctrl-C, each continued with --resume;
+#     a second run of the same package while the first holds its journal; a read-only package
+#     folder (a package file another program holds open is a case of the engine's tests). The
+#     lists, options and packages live in a folder whose name has Chinese characters and spaces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -101,26 +103,27 @@ wstatus=0
 windows_run "$on_windows" >"$scratch/windows.log" 2>&1 || wstatus=$?
 [[ $wstatus -eq $status ]] ||
     { cat "$scratch/windows.log"; fail "package run under Wine: status $wstatus, on Linux $status"; }
-# The rows come in the order the products finished, the picture links name each run's own folder,
-# the main pictures' names are made from the moment of their download and the description
-# pictures' from their addresses (the second simulator below has another port): the rows are
-# compared with those taken out, the pictures by their bytes in each product's folder.
+# Byte for byte but for what depends on the machine and the moment: the picture links name each
+# run's own folder (/tmp/... on Linux, Z:/tmp/... under Wine), the main pictures' names are made
+# from the moment of their download (they are compared by their files' bytes), and the rows come
+# in the order the products finished (five workers; they are compared sorted). The description
+# pictures keep their names, made from their addresses, and are compared with their bytes.
 package_rows() { # FOLDER LINK_PREFIX
-    iconv -f GBK -t UTF-8 "$1/package/商品 包.csv" |
-        sed -E "s|$2|FOLDER|g; s/[0-9a-f]{32}/NAME/g; s/[0-9a-f]{16}/NAME/g" | LC_ALL=C sort
+    "$python" tests/support/package_rows.py "$1/package/商品 包.csv" "$2" --once
 }
-pictures_of() { # FOLDER
-    (cd "$1/package" && find . -type f ! -name '*.csv' -exec md5sum {} + |
-        sed -E 's|^([0-9a-f]+)  (.*)/[^/]*$|\2 \1|' | LC_ALL=C sort)
+package_rows "$on_linux" "file://$on_linux/package/" >"$scratch/linux.rows" ||
+    fail "the Linux package"
+package_rows "$on_windows" "file:///Z:$on_windows/package/" >"$scratch/windows.rows" ||
+    fail "the package of the run under Wine"
+same_rows() { # ROWS ROWS WHAT
+    cmp -s "$1" "$2" && return
+    diff "$1" "$2" | cut -c 1-300 | head -n 20 >&2 || true
+    fail "$3"
 }
-package_rows "$on_linux" "file://$on_linux/package/" >"$scratch/linux.rows"
-package_rows "$on_windows" "file://Z:$on_windows/package/" >"$scratch/windows.rows"
-cmp "$scratch/linux.rows" "$scratch/windows.rows" ||
-    fail "the package of the run under Wine differs from the Linux one"
-cmp -s <(pictures_of "$on_linux") <(pictures_of "$on_windows") ||
-    fail "the pictures of the run under Wine differ from the Linux ones"
+same_rows "$scratch/linux.rows" "$scratch/windows.rows" \
+    "the package of the run under Wine differs from the Linux one"
 cmp "$on_linux/失败 列表.txt" "$on_windows/失败 列表.txt" || fail "the remaining lists differ"
-pictures=$(find "$on_windows/package" -type f -name '*.jpg' -o -type f -name '*.png' | wc -l)
+pictures=$(grep -c '^main \|^picture ' "$scratch/windows.rows")
 ((pictures > 0)) || fail "no pictures"
 pass "package run of the demo list: package, $pictures pictures and remaining list as on Linux"
 
@@ -166,8 +169,8 @@ exe credentials list --options "$options" >"$scratch/list.txt" 2>&1 || true
 ! grep -q 7700001 "$scratch/list.txt" || fail "a removed key is still listed"
 pass "credentials add, list, test, remove"
 
-# --- Terminated midway, continued with --resume -------------------------------------------------
-# A slow simulator, so that the run is still going when it is ended.
+# --- Ended midway, continued with --resume ------------------------------------------------------
+# A slow simulator, so that a run is still going when it is ended.
 kill "$simulator_pid"
 "$simulator" --failing-offer 699999999999 --latency-ms 400 >"$scratch/simulator.txt" \
     2>/dev/null &
@@ -178,16 +181,46 @@ for _ in $(seq 1 100); do
 done
 address=$(head -n 1 "$scratch/simulator.txt")
 host=${address#http://}
+# The whole run on Linux against this simulator, for comparison: the description pictures' names
+# come from their addresses, which name the simulator's port.
+whole="$scratch/whole/店铺 数据"
+setup "$whole"
+package_run "$whole" "$cli_linux" >"$scratch/whole.log" 2>&1 || true
+package_rows "$whole" "file://$whole/package/" >"$scratch/whole.rows" ||
+    { cat "$scratch/whole.log"; fail "the whole run on Linux"; }
+
+# Starts a package run under Wine into FOLDER and waits until it has journalled a product. Wine
+# runs in the background as this shell's own child, so that a signal reaches it.
+start_run() { # FOLDER LOG
+    local winfolder
+    winfolder=$(win "$1")
+    "$wine" "$cli_exe" package --list "$winfolder\\商品 列表.txt" \
+        --out "$winfolder\\package\\商品 包.csv" --options "$winfolder\\options\\options.ini" \
+        --remaining "$winfolder\\失败 列表.txt" >"$2" 2>&1 &
+    run_pid=$!
+    journal="$1/package/商品 包.csv.journal"
+    for _ in $(seq 1 200); do
+        [[ -s $journal ]] && break
+        sleep 0.1
+    done
+    [[ -s $journal ]] || { cat "$2"; fail "the run under Wine wrote no journal"; }
+}
+# Continues the run in FOLDER with --resume: the status of a whole run, and its package, every
+# product in it once.
+resume_run() { # FOLDER WHAT
+    local rstatus=0
+    windows_run "$1" --resume >"$scratch/resume.log" 2>&1 || rstatus=$?
+    [[ $rstatus -eq $status ]] ||
+        { cat "$scratch/resume.log"; fail "--resume under Wine after $2: status $rstatus"; }
+    package_rows "$1" "file:///Z:$1/package/" >"$scratch/resumed.rows" ||
+        fail "the package after $2 and --resume"
+    same_rows "$scratch/whole.rows" "$scratch/resumed.rows" \
+        "the package after $2 and --resume differs from the whole run's"
+}
+
 resumed="$scratch/resumed/店铺 数据"
 setup "$resumed"
-windows_run "$resumed" >"$scratch/cut.log" 2>&1 &
-run_pid=$!
-journal="$resumed/package/商品 包.csv.journal"
-for _ in $(seq 1 200); do
-    [[ -s $journal ]] && break
-    sleep 0.1
-done
-[[ -s $journal ]] || { cat "$scratch/cut.log"; fail "the run under Wine wrote no journal"; }
+start_run "$resumed" "$scratch/cut.log"
 
 # A second run of the same package meanwhile: the journal's lock refuses it.
 second=0
@@ -195,19 +228,29 @@ windows_run "$resumed" >"$scratch/second.log" 2>&1 || second=$?
 ((second != 0)) || fail "a second run of the same package ran beside the first"
 pass "a second run of the same package is refused: $(head -n 1 "$scratch/second.log")"
 
-# Ended as Windows ends a program (taskkill /f, TerminateProcess): no clean-up runs, the journal
-# stays.
+# Ended as Windows ends a program (taskkill /f, TerminateProcess) in this Wine prefix of the
+# test's own: no clean-up runs, the journal stays.
 "$wine" taskkill /f /im tallowmere-cli.exe >/dev/null 2>&1 || fail "taskkill under Wine"
 wait "$run_pid" 2>/dev/null || true
 [[ -e $journal ]] || fail "the journal went with the terminated run"
 [[ ! -e "$resumed/package/商品 包.csv" ]] || fail "a terminated run wrote its package"
-rstatus=0
-windows_run "$resumed" --resume >"$scratch/resume.log" 2>&1 || rstatus=$?
-[[ $rstatus -eq $status ]] || { cat "$scratch/resume.log"; fail "--resume under Wine: $rstatus"; }
-package_rows "$resumed" "file://Z:$resumed/package/" >"$scratch/resumed.rows"
-cmp "$scratch/linux.rows" "$scratch/resumed.rows" ||
-    fail "the resumed package differs from the whole run's"
-pass "terminated midway and resumed: the package of a whole run"
+resume_run "$resumed" "taskkill /f"
+pass "terminated midway and resumed: the package of a whole run, every product once"
+
+# Ctrl-C: Wine hands the SIGINT to the program as the console's Ctrl-C, and the run stops as the
+# stop button stops it: status 130, no package, the journal goes with it; --resume then makes
+# the whole package afresh.
+interrupted="$scratch/interrupted/店铺 数据"
+setup "$interrupted"
+start_run "$interrupted" "$scratch/ctrl-c.log"
+kill -INT "$run_pid"
+cstatus=0
+wait "$run_pid" || cstatus=$?
+((cstatus == 130)) || { cat "$scratch/ctrl-c.log"; fail "Ctrl-C under Wine: status $cstatus"; }
+[[ ! -e "$interrupted/package/商品 包.csv" ]] || fail "an interrupted run wrote its package"
+[[ ! -e $journal ]] || fail "the journal stayed after Ctrl-C"
+resume_run "$interrupted" "Ctrl-C"
+pass "Ctrl-C midway: status 130, no package, no journal; --resume made the whole package"
 
 # --- A read-only package folder -----------------------------------------------------------------
 readonly_folder="$scratch/只读 文件夹"

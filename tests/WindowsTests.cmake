@@ -2,7 +2,8 @@
 # "windows". Left out, as they need what only Linux has here:
 #   net, collect, package, cli, simulator tests: the marketplace simulator and the loopback TLS
 #     servers (OpenSSL, not built for Windows), child processes started with fork;
-#   app tests other than the file writer's, FileWriteTest: flock, fork, rlimits, signals;
+#   app tests other than the file writer's and the record files', FileWriteTest: flock, fork,
+#     rlimits, signals;
 #   XmlHostileInputTest: mmap guard pages; settings OptionsTest: POSIX modes and chmod;
 #   GbkTest, XmlConcurrencyTest: compare with glibc's iconv.
 add_library(tallowmere_test_support STATIC support/TempDir.cpp)
@@ -41,4 +42,5 @@ tallowmere_add_windows_test(xml_tests ${here}/xml/CdataSectionsTest.cpp
 target_compile_definitions(xml_tests PRIVATE XML_TEST_DATA="${sources}/tests/xml/data")
 tallowmere_add_windows_test(settings_tests ${here}/settings/IniFileTest.cpp
     ${here}/settings/SavePathTest.cpp)
-tallowmere_add_windows_test(file_write_windows_tests ${here}/app/FileWriteWindowsTest.cpp)
+tallowmere_add_windows_test(file_write_windows_tests ${here}/app/FileWriteWindowsTest.cpp
+    ${here}/app/RecordFileTest.cpp)

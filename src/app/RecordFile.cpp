@@ -1,5 +1,7 @@
 #include "app/RecordFile.h"
 
+#include "platform/Utf8Path.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -141,12 +143,11 @@ std::string SetFileAside(const std::string& path, const std::string& tag) {
         if (attempt > 1)
             aside += "-" + std::to_string(attempt);
         std::error_code error;
-        if (std::filesystem::symlink_status(aside, error).type() !=
+        if (std::filesystem::symlink_status(platform::PathOfUtf8(aside), error).type() !=
             std::filesystem::file_type::not_found)
             continue;
-        if (std::rename(path.c_str(), aside.c_str()) == 0)
-            return aside;
-        return {};
+        std::filesystem::rename(platform::PathOfUtf8(path), platform::PathOfUtf8(aside), error);
+        return error ? std::string() : aside;
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "catalogue/Catalogue.h"
+#include "platform/Utf8Path.h"
 
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/SqliteStatement.h"
@@ -70,11 +71,12 @@ std::string MoveAside(const std::string& path) {
                              .count();
     const std::string aside = path + ".corrupt-" + std::to_string(seconds);
     std::error_code error;
-    fs::rename(path, aside, error);
+    fs::rename(platform::PathOfUtf8(path), platform::PathOfUtf8(aside), error);
     for (const char* side : {"-wal", "-shm"}) {
         std::error_code ignored;
-        if (fs::exists(path + side, ignored))
-            fs::rename(path + side, aside + side, ignored);
+        if (fs::exists(platform::PathOfUtf8(path + side), ignored))
+            fs::rename(platform::PathOfUtf8(path + side), platform::PathOfUtf8(aside + side),
+                       ignored);
     }
     return error ? std::string() : aside;
 }

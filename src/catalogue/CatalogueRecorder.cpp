@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueRecorder.h"
+#include "platform/Utf8Path.h"
 
 #include "app/EngineThreads.h"
 #include "text/Digest.h"
@@ -19,7 +20,7 @@ using namespace text::literals;
 constexpr auto kBusyRetry = std::chrono::milliseconds(200);
 
 std::string FileBytes(const std::string& gbkPath) {
-    std::ifstream file(text::GbkToUtf8(gbkPath), std::ios::binary);
+    std::ifstream file(platform::PathOfUtf8(text::GbkToUtf8(gbkPath)), std::ios::binary);
     if (!file)
         return {};
     return std::string(std::istreambuf_iterator<char>(file), {});

@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueSettings.h"
+#include "platform/Utf8Path.h"
 
 #include "app/FilePlaces.h"
 #include "catalogue/Catalogue.h"
@@ -24,7 +25,7 @@ std::shared_ptr<CatalogueRecorder> StartRecorder(const CatalogueSettings& settin
     if (!settings.record)
         return nullptr;
     if (!settings.path.empty())
-        app::CreateFolders(std::filesystem::path(settings.path).parent_path().string());
+        app::CreateFolders(platform::Utf8OfPath(platform::PathOfUtf8(settings.path).parent_path()));
     return CatalogueRecorder::Start(settings.path, std::move(notice));
 }
 

@@ -46,7 +46,7 @@ std::vector<std::string> PictureAddresses(const std::string& description, Pass p
 // Where the pictures of one product go and how the description links to them.
 struct PictureTarget {
     std::string folder;   // the local folder (GBK)
-    std::string linkBase; // "file://" + the absolute folder + "/"
+    std::string linkBase; // the address of the absolute folder, with a final "/"
 };
 
 class DescriptionPass : public PictureSteps {
@@ -203,7 +203,7 @@ bool LocalisePasses(WorkerContext& ctx, OfferRecord& record, DescriptionTidy* ti
             folderNoted = true;
         }
         CreateFolder(target.folder);
-        target.linkBase = "file://" + JoinPath(AbsolutePath(target.folder), "");
+        target.linkBase = FileAddress(JoinPath(AbsolutePath(target.folder), ""));
         DescriptionPass steps(ctx, record, target, options, pass, addresses, tidy);
         if (!RunPictureSteps(ctx, steps.count(), steps))
             return false;

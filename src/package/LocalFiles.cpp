@@ -26,6 +26,14 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return joined;
 }
 
+std::string FileAddress(std::string_view absolutePath) {
+    std::string address = "file://";
+    if (absolutePath.empty() || absolutePath.front() != '/')
+        address += '/';
+    address += absolutePath;
+    return address;
+}
+
 std::string AbsolutePath(std::string_view path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), error);

@@ -14,6 +14,11 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The absolute form of a path (GBK), relative paths taken from the current directory.
 std::string AbsolutePath(std::string_view path);
 
+// The address of a local file or folder (absolute path, GBK): "file://" and the path, with a
+// third "/" before a drive letter ("file:///D:/out/..."), so that the drive is never read as a
+// host.
+std::string FileAddress(std::string_view absolutePath);
+
 // The message (GBK) that refuses a package path whose folder does not exist, so that a run
 // never fetches what it could not write; empty when the folder is there.
 std::string PackageFolderProblem(std::string_view packagePath);

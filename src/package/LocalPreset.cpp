@@ -64,7 +64,7 @@ std::optional<std::string> ReadDocumentBytes(const std::string& path, bool& erro
     std::error_code ignored;
     if (!std::filesystem::exists(platform::PathOfUtf8(path), ignored))
         return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::PathOfUtf8(path), std::ios::binary);
     if (!file) {
         error = true;
         return std::nullopt;
@@ -110,8 +110,10 @@ std::string LocalPresetAddress(const std::string& optionsPath) {
     // Percent-encoded, so that a folder named with "#", "?", "%" or a space is still the folder
     // the address names.
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string address = "file://";
-    for (const char c : LocalPresetFolder(optionsPath)) {
+    const std::string folder = LocalPresetFolder(optionsPath);
+    // A third "/" before a drive letter ("file:///D:/..."): the drive is no host.
+    std::string address = folder.empty() || folder.front() != '/' ? "file:///" : "file://";
+    for (const char c : folder) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7F || c == '%' || c == '#' || c == '?') {
             address += '%';
@@ -268,7 +270,7 @@ namespace {
 // neither loses the other's key.
 app::FileLock LockDocument(const std::string& optionsPath) {
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(optionsPath).parent_path(), ignored);
+    std::filesystem::create_directories(platform::PathOfUtf8(optionsPath).parent_path(), ignored);
     return app::FileLock(LocalPresetFolder(optionsPath) + ".lock", std::chrono::seconds(5));
 }
 

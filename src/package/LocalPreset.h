@@ -33,7 +33,8 @@ inline constexpr std::size_t kMaxCredentialLength = 128;
 // Where the local document of the options file `optionsPath` lives (native paths).
 std::string LocalPresetFolder(const std::string& optionsPath);       // <options folder>/preset
 std::string LocalPresetDocumentPath(const std::string& optionsPath); // .../preset/logo.xml
-// The preset address of the local document: "file://" and its folder, percent-encoded.
+// The preset address of the local document: the address of its folder (FileAddress),
+// percent-encoded.
 std::string LocalPresetAddress(const std::string& optionsPath);
 
 // The settings that load the local document: `server` with its preset address and restore

@@ -1,4 +1,5 @@
 #include "package/MemberToken.h"
+#include "platform/Utf8Path.h"
 
 #include "app/FileWrite.h"
 #include "app/OwnerOnlyFolder.h"
@@ -54,7 +55,7 @@ std::string MemberTokenFilePath(const std::string& optionsPath) {
 }
 
 MemberTokens LoadMemberTokens(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::PathOfUtf8(path), std::ios::binary);
     if (!file)
         return {};
     std::ostringstream bytes;

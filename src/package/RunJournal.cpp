@@ -1,4 +1,5 @@
 #include "package/RunJournal.h"
+#include "platform/Utf8Path.h"
 
 #include "app/RecordFile.h"
 #include "package/RunFingerprint.h"
@@ -46,8 +47,8 @@ std::optional<JournalEntry> ParseEntry(const app::Record& record) {
 std::string CanonicalForm(const std::string& packagePath) {
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(
-        std::filesystem::path(text::GbkToUtf8(packagePath)), error);
-    return error ? packagePath : canonical.string();
+        platform::PathOfUtf8(text::GbkToUtf8(packagePath)), error);
+    return error ? packagePath : platform::Utf8OfPath(canonical);
 }
 
 // What the file's records say: a journal of this package and type (its entries filled), or a

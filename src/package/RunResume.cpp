@@ -1,4 +1,5 @@
 #include "package/RunResume.h"
+#include "platform/Utf8Path.h"
 
 #include "app/OperationLog.h"
 #include "text/Gbk.h"
@@ -61,7 +62,8 @@ ResumedRows ResumeFromJournal(RunHost& host, RunJournal& journal,
             continue;
         for (const std::string& picture : entries[e].pictures) {
             std::error_code error;
-            if (!std::filesystem::is_regular_file(text::GbkToUtf8(picture), error)) {
+            if (!std::filesystem::is_regular_file(platform::PathOfUtf8(text::GbkToUtf8(picture)),
+                                                  error)) {
                 matched[e] = -1;
                 ++picturesGone;
                 break;

@@ -1,6 +1,7 @@
 #include "rules/RulesOptions.h"
 
 #include "app/FileWrite.h"
+#include "platform/Utf8Path.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
@@ -62,7 +63,7 @@ std::string QuotedWhenNeeded(const std::string& value) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::PathOfUtf8(path), std::ios::binary);
     if (!file)
         return std::nullopt;
     std::ostringstream content;
@@ -75,7 +76,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 } // namespace
 
 std::string TitleWordsPath(const std::string& iniPath) {
-    return (std::filesystem::path(iniPath).parent_path() / "title_words.txt").string();
+    return platform::Utf8OfPath(platform::PathOfUtf8(iniPath).parent_path() / "title_words.txt");
 }
 
 TitleWords ParseTitleWords(std::string_view bytes) {
@@ -147,7 +148,7 @@ LoadedRules LoadRules(const std::string& iniPath) {
 
     const std::string wordsPath = TitleWordsPath(iniPath);
     std::error_code error;
-    if (std::filesystem::exists(wordsPath, error)) {
+    if (std::filesystem::exists(platform::PathOfUtf8(wordsPath), error)) {
         if (const auto bytes = ReadFile(wordsPath)) {
             TitleWords words = ParseTitleWords(*bytes);
             for (std::size_t line : words.badLines)
@@ -212,7 +213,7 @@ RulesSaveOutcome SaveRules(const std::string& iniPath, const RulesForm& form) {
 
     const RulesSaveOutcome failed{false, "配置保存失败！"_gbk, "提示"_gbk, {}};
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(iniPath).parent_path(), ignored);
+    std::filesystem::create_directories(platform::PathOfUtf8(iniPath).parent_path(), ignored);
     const std::pair<const char*, std::string> keys[] = {
         {"price_factor", rules.price.factor},
         {"price_add", rules.price.amount},

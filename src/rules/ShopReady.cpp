@@ -1,6 +1,7 @@
 #include "rules/ShopReady.h"
 
 #include "app/FileWrite.h"
+#include "platform/Utf8Path.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
@@ -53,7 +54,7 @@ std::optional<bool> ReadTrueFalse(std::string_view text) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::PathOfUtf8(path), std::ios::binary);
     if (!file)
         return std::nullopt;
     std::ostringstream content;
@@ -82,7 +83,8 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
 } // namespace
 
 std::string ForbiddenWordsPath(const std::string& iniPath) {
-    return (std::filesystem::path(iniPath).parent_path() / "forbidden_words.txt").string();
+    return platform::Utf8OfPath(platform::PathOfUtf8(iniPath).parent_path() /
+                                "forbidden_words.txt");
 }
 
 LoadedShopReady LoadShopReady(const std::string& iniPath) {
@@ -109,7 +111,7 @@ LoadedShopReady LoadShopReady(const std::string& iniPath) {
     const std::string wordsPath = ForbiddenWordsPath(iniPath);
     std::optional<std::string> bytes;
     std::error_code error;
-    if (std::filesystem::exists(wordsPath, error)) {
+    if (std::filesystem::exists(platform::PathOfUtf8(wordsPath), error)) {
         bytes = ReadFile(wordsPath);
         if (!bytes)
             unusable.push_back("forbidden_words.txt");
@@ -155,7 +157,7 @@ ShopReadySaveOutcome SaveShopReady(const std::string& iniPath, const ShopReadyFo
     const ShopReady& settings = *check.settings;
     const ShopReadySaveOutcome failed{false, "配置保存失败！"_gbk, "提示"_gbk, {}};
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(iniPath).parent_path(), ignored);
+    std::filesystem::create_directories(platform::PathOfUtf8(iniPath).parent_path(), ignored);
     auto yesNo = [](bool value) { return value ? "真"_gbk : "假"_gbk; };
     const std::vector<std::pair<std::string, std::string>> pictureKeys = {
         {"main_size", std::to_string(settings.pictures.mainSize)},

@@ -1,4 +1,5 @@
 #include "settings/IniFile.h"
+#include "platform/Utf8Path.h"
 
 #include "app/FileLock.h"
 #include "app/FileWrite.h"
@@ -155,7 +156,7 @@ std::string IniFile::WriteToText(std::string_view iniText, std::string_view sect
 }
 
 std::string IniFile::Read(const std::string& path, std::string_view section, std::string_view key) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::PathOfUtf8(path), std::ios::binary);
     if (!file)
         return {};
     std::ostringstream content;
@@ -175,7 +176,7 @@ bool IniFile::WriteKeys(const std::string& path, std::string_view section,
     const app::FileLock lock(path + ".lock", std::chrono::seconds(5));
     std::string text;
     {
-        std::ifstream file(path, std::ios::binary);
+        std::ifstream file(platform::PathOfUtf8(path), std::ios::binary);
         if (file) {
             std::ostringstream content;
             content << file.rdbuf();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
 struct AccessList {
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     std::vector<std::string> trustees; // each entry's SID, as text
+    bool inherited = false;            // an entry came from the folder
 };
 
 AccessList ReadAccessList(const std::filesystem::path& path) {
@@ -47,6 +49,8 @@ AccessList ReadAccessList(const std::filesystem::path& path) {
         if (!GetAce(dacl, i, &ace))
             continue;
         auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if ((allowed->Header.AceFlags & INHERITED_ACE) != 0)
+            list.inherited = true;
         char* text = nullptr;
         if (ConvertSidToStringSidA(reinterpret_cast<PSID>(&allowed->SidStart), &text)) {
             list.trustees.push_back(text);
@@ -85,8 +89,11 @@ std::filesystem::path OpenFolder(const TempDir& dir) {
     return folder;
 }
 
-// True when the file system keeps the access lists given to its files (Wine keeps them only where
-// it can store them in extended attributes; otherwise it shows lists made from the POSIX modes).
+// True when the file system keeps the access lists given to its files, as Windows does. Wine
+// (without the patches that store them in extended attributes) keeps only the POSIX mode a list
+// comes to and shows a list made from the mode: the owner, the system account and Everyone for
+// the bits of others. Debian's Wine 8.0 gives every file a list is set on mode 0775 (an empty
+// list too), so there a file for the user alone cannot be told from any other by its list.
 bool KeepsAccessLists(const TempDir& dir) {
     const std::filesystem::path probe = dir.path() / "access-list-probe";
     WriteFileBytes(probe.string(), "");
@@ -104,6 +111,21 @@ bool KeepsAccessLists(const TempDir& dir) {
     const AccessList list = ReadAccessList(probe);
     std::filesystem::remove(probe);
     return list.trustees == std::vector<std::string>{"S-1-1-0"};
+}
+
+bool Lists(const AccessList& list, const std::string& sid) {
+    return std::find(list.trustees.begin(), list.trustees.end(), sid) != list.trustees.end();
+}
+
+// The list of a file for the user alone: the user and nobody else, nothing from the folder, and
+// a list that inherits nothing.
+void ExpectTheUserAlone(const AccessList& list) {
+    const std::string user = CurrentUserSid();
+    EXPECT_TRUE(Lists(list, user));
+    for (const std::string& trustee : list.trustees)
+        EXPECT_EQ(trustee, user);
+    EXPECT_FALSE(list.inherited);
+    EXPECT_NE(list.control & SE_DACL_PROTECTED, 0) << "inherits from its folder";
 }
 
 } // namespace
@@ -136,25 +158,22 @@ TEST(FileWriteWindows, LibraryOpensTheHeldTemporaryFileByName) {
 TEST(FileWriteWindows, OwnerOnlyFileListsTheUserAloneWhereverItLives) {
     TempDir dir;
     if (!KeepsAccessLists(dir))
-        GTEST_SKIP() << "this file system keeps no access lists of their own (Wine without "
-                        "extended attributes)";
+        GTEST_SKIP() << "this file system keeps no access lists of its files (Wine keeps the "
+                        "POSIX modes they come to)";
     const std::filesystem::path folder = OpenFolder(dir);
     const std::string everyone = "S-1-1-0";
     ASSERT_TRUE(app::WriteFileAtomically((folder / "usual.txt").string(), "usual"));
     const AccessList usual = ReadAccessList(folder / "usual.txt");
-    EXPECT_NE(std::find(usual.trustees.begin(), usual.trustees.end(), everyone),
-              usual.trustees.end());
+    ASSERT_TRUE(Lists(usual, everyone)) << "a usual file here does not let everyone in";
 
     const std::filesystem::path secrets = folder / "secrets.ini";
     ASSERT_TRUE(app::WriteFileAtomically(secrets.string(), "key=1", app::FileAccess::OwnerOnly));
-    const AccessList owner = ReadAccessList(secrets);
-    EXPECT_NE(owner.control & SE_DACL_PROTECTED, 0) << "inherits from its folder";
-    EXPECT_EQ(owner.trustees, std::vector<std::string>{CurrentUserSid()});
+    ExpectTheUserAlone(ReadAccessList(secrets));
     EXPECT_EQ(ReadFileBytes(secrets.string()), "key=1");
 
     // Written again, over the old file: still the user's alone.
     ASSERT_TRUE(app::WriteFileAtomically(secrets.string(), "key=2", app::FileAccess::OwnerOnly));
-    EXPECT_EQ(ReadAccessList(secrets).trustees, std::vector<std::string>{CurrentUserSid()});
+    ExpectTheUserAlone(ReadAccessList(secrets));
 }
 
 // Another program holds the target open without sharing deletion (as spreadsheet programs do):

@@ -4,6 +4,7 @@
 
 #include "app/RecordFile.h"
 #include "platform/LockedFile.h"
+#include "platform/Utf8Path.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,29 +98,37 @@ TEST(RecordFile, DamageIsToldFromATornTail) {
     }
 }
 
+// Also in a folder and under a name with Chinese characters and spaces.
 TEST(RecordFile, ARefusedFileIsSetAsideUnderANameOfItsOwn) {
     TempDir dir;
-    const std::string path = dir.file("goods.csv.journal");
-    WriteFileBytes(path, "first");
-    EXPECT_EQ(app::SetFileAside(path, "damaged"), path + ".damaged");
-    WriteFileBytes(path, "second");
-    EXPECT_EQ(app::SetFileAside(path, "damaged"), path + ".damaged-2");
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadFileBytes(path + ".damaged"), "first");
-    EXPECT_EQ(ReadFileBytes(path + ".damaged-2"), "second");
+    std::filesystem::create_directory(dir.path() / platform::PathOfUtf8("店铺 数据"));
+    for (const char* name : {"goods.csv.journal", "店铺 数据/商品 包.csv.journal"}) {
+        const std::string path = platform::Utf8OfPath(dir.path()) + "/" + name;
+        WriteFileBytes(path, "first");
+        EXPECT_EQ(app::SetFileAside(path, "damaged"), path + ".damaged") << name;
+        WriteFileBytes(path, "second");
+        EXPECT_EQ(app::SetFileAside(path, "damaged"), path + ".damaged-2") << name;
+        EXPECT_FALSE(std::filesystem::exists(platform::PathOfUtf8(path))) << name;
+        EXPECT_EQ(ReadFileBytes(path + ".damaged"), "first") << name;
+        EXPECT_EQ(ReadFileBytes(path + ".damaged-2"), "second") << name;
+    }
     EXPECT_EQ(app::SetFileAside(dir.file("missing"), "damaged"), "");
 }
 
 TEST(LockedFile, OneHolderAtATimeAndTheFileIsTheUsersAlone) {
     TempDir dir;
     const std::string path = dir.file("session");
-    const mode_t previousMask = umask(0);
     platform::LockedFile first;
+#ifdef _WIN32
+    ASSERT_EQ(first.open(path), platform::LockedFile::Opening::Locked);
+#else
+    const mode_t previousMask = umask(0);
     ASSERT_EQ(first.open(path), platform::LockedFile::Opening::Locked);
     umask(previousMask);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
     EXPECT_TRUE(first.append("abc"));
     EXPECT_TRUE(first.append("def"));
 

@@ -1,5 +1,6 @@
 #include "rules/RulesOptions.h"
 
+#include "platform/Utf8Path.h"
 #include "settings/IniFile.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
@@ -167,4 +168,27 @@ TEST(RulesOptions, AWriteThatFailsIsReported) {
     const RulesSaveOutcome outcome = SaveRules(dir.file("options/options.ini"), RulesForm{});
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.message, "配置保存失败！"_gbk);
+}
+
+// The options folder named with Chinese characters and a space: saving makes the folder and the
+// word list beside the options file, loading finds them again (a path read in the C library's
+// code page would make and look for another folder).
+TEST(RulesOptions, AnOptionsFolderWithChineseCharactersHoldsTheRulesAndTheWordList) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.path() / platform::PathOfUtf8("店铺 设置");
+    const std::string ini = platform::Utf8OfPath(folder / "options.ini");
+    RulesForm form;
+    form.titleLimit = "30";
+    form.titleWords = "厂家直销|\n"_gbk;
+    const RulesSaveOutcome saved = SaveRules(ini, form);
+    ASSERT_TRUE(saved.saved) << text::GbkToUtf8(saved.message);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "options.ini"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "title_words.txt"));
+    EXPECT_EQ(TitleWordsPath(ini), platform::Utf8OfPath(folder / "title_words.txt"));
+
+    const LoadedRules loaded = LoadRules(ini);
+    EXPECT_TRUE(loaded.notice.empty()) << text::GbkToUtf8(loaded.notice);
+    EXPECT_EQ(loaded.rules.title.limit, 30u);
+    ASSERT_EQ(loaded.rules.title.words.size(), 1u);
+    EXPECT_EQ(loaded.rules.title.words[0].word, "厂家直销"_gbk);
 }
