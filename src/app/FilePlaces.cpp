@@ -1,8 +1,8 @@
 #include "app/FilePlaces.h"
-#include "platform/Utf8Path.h"
 
 #include "app/ProgramPaths.h"
 #include "platform/Folders.h"
+#include "platform/Utf8Path.h"
 #include "text/Gbk.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "app/OwnerOnlyFolder.h"
-#include "platform/Utf8Path.h"
 
 #include "platform/Folders.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
 #include "catalogue/Catalogue.h"
-#include "platform/Utf8Path.h"
 
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/SqliteStatement.h"
+#include "platform/Utf8Path.h"
 #include "text/Gbk.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueRecorder.h"
-#include "platform/Utf8Path.h"
 
 #include "app/EngineThreads.h"
+#include "platform/Utf8Path.h"
 #include "text/Digest.h"
 #include "text/Gbk.h"
 

@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueSettings.h"
-#include "platform/Utf8Path.h"
 
 #include "app/FilePlaces.h"
 #include "catalogue/Catalogue.h"
+#include "platform/Utf8Path.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
 

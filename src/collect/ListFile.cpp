@@ -1,7 +1,7 @@
 #include "collect/ListFile.h"
-#include "platform/Utf8Path.h"
 
 #include "app/FileWrite.h"
+#include "platform/Utf8Path.h"
 #include "text/Gbk.h"
 #include "text/TextOps.h"
 

@@ -1,7 +1,7 @@
 #include "package/LocalPreset.h"
-#include "platform/Utf8Path.h"
 
 #include "app/FileLock.h"
+#include "platform/Utf8Path.h"
 
 #include "app/FileWrite.h"
 #include "app/OwnerOnlyFolder.h"

@@ -1,5 +1,4 @@
 #include "package/MemberToken.h"
-#include "platform/Utf8Path.h"
 
 #include "app/FileWrite.h"
 #include "app/OwnerOnlyFolder.h"
@@ -9,6 +8,7 @@
 #include "package/ProductApi.h"
 #include "package/ProductInfoAnswer.h"
 #include "platform/Clock.h"
+#include "platform/Utf8Path.h"
 #include "text/Digest.h"
 
 #include <nlohmann/json.hpp>

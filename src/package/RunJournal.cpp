@@ -1,8 +1,8 @@
 #include "package/RunJournal.h"
-#include "platform/Utf8Path.h"
 
 #include "app/RecordFile.h"
 #include "package/RunFingerprint.h"
+#include "platform/Utf8Path.h"
 #include "text/Gbk.h"
 
 #include <algorithm>

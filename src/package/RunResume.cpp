@@ -1,7 +1,7 @@
 #include "package/RunResume.h"
-#include "platform/Utf8Path.h"
 
 #include "app/OperationLog.h"
+#include "platform/Utf8Path.h"
 #include "text/Gbk.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "settings/IniFile.h"
-#include "platform/Utf8Path.h"
 
 #include "app/FileLock.h"
 #include "app/FileWrite.h"
+#include "platform/Utf8Path.h"
 
 #include "text/Gbk.h"
 #include "text/TextOps.h"

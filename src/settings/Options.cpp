@@ -1,6 +1,6 @@
 #include "settings/Options.h"
-#include "platform/Utf8Path.h"
 
+#include "platform/Utf8Path.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
 
