@@ -1,12 +1,15 @@
-// square_pictures_bench write DIR COUNT: writes COUNT of the simulator's main pictures (JPEG,
-// PNG with transparency, two-frame GIF, CMYK JPEG; six sizes from 480 × 320 to 1600 × 1000)
-// into DIR.
 // square_pictures_bench square DIR SIDE OUT: squares every picture of DIR into OUT, one after
-// the other as a package worker does, and prints the time per picture and the peak resident
-// memory.
+// the other in this one process as a package worker does, and prints the time per picture and
+// the peak resident memory of the whole run.
+// square_pictures_bench one FILE SIDE OUT: squares one picture into the folder OUT and prints
+// nothing, so that a script can run one process per picture and measure each, as it measures a
+// program that handles one picture per process. A picture that stays as it came is no failure.
+// square_pictures_bench start: starts the picture library, squares nothing, and prints the
+// peak resident memory: what the process costs before any picture.
+// It links the picture step alone, so that its memory is the picture step's.
 
+#include "imaging/ImagingRuntime.h"
 #include "imaging/SquarePicture.h"
-#include "simulator/SamplePictures.h"
 
 #include <sys/resource.h>
 
@@ -23,22 +26,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Write(const fs::path& folder, int count) {
-    fs::create_directories(folder);
-    const char* kinds[] = {"jpg", "png", "jpg", "gif", "jpg"};
-    for (int i = 0; i < count; ++i) {
-        const std::string kind = kinds[i % 5];
-        const bool cmyk = i % 10 == 2;
-        const std::string name = std::string(cmyk ? "main-cmyk-" : "main-") + "67" +
-                                 std::to_string(i) + "-" + std::to_string((i / 5) % 6) + "." + kind;
-        const auto picture = simulator::SamplePicture(name);
-        if (!picture) {
-            std::fprintf(stderr, "no picture for %s\n", name.c_str());
-            return 1;
-        }
-        std::ofstream(folder / name, std::ios::binary) << *picture;
-    }
-    return 0;
+double PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The picture's bytes in memory, as a download hands them to the picture step.
+bool SquareFile(const fs::path& file, int side, const fs::path& out) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const imaging::SquaredPicture result = imaging::SquarePicture(bytes, side);
+    if (result.outcome != imaging::SquareOutcome::Squared)
+        return false;
+    std::ofstream(out / fs::path(file.filename()).replace_extension(".jpg"), std::ios::binary)
+        << result.bytes;
+    return true;
 }
 
 int Square(const fs::path& folder, int side, const fs::path& out) {
@@ -49,16 +52,9 @@ int Square(const fs::path& folder, int side, const fs::path& out) {
     double seconds = 0;
     int squared = 0;
     for (const fs::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         const auto start = std::chrono::steady_clock::now();
-        const imaging::SquaredPicture result = imaging::SquarePicture(bytes, side);
+        squared += SquareFile(file, side, out) ? 1 : 0;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result.outcome == imaging::SquareOutcome::Squared) {
-            ++squared;
-            std::ofstream(out / file.filename().replace_extension(".jpg"), std::ios::binary)
-                << result.bytes;
-        }
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -67,8 +63,7 @@ int Square(const fs::path& folder, int side, const fs::path& out) {
     const double n = files.empty() ? 1.0 : static_cast<double>(files.size());
     std::printf("pictures: %zu (squared %d)\nms per picture: %.2f wall, %.2f processor\n"
                 "peak resident MB: %.1f\n",
-                files.size(), squared, 1000 * seconds / n, 1000 * cpu / n,
-                usage.ru_maxrss / 1024.0);
+                files.size(), squared, 1000 * seconds / n, 1000 * cpu / n, PeakResidentMegabytes());
     return 0;
 }
 
@@ -76,10 +71,19 @@ int Square(const fs::path& folder, int side, const fs::path& out) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "write" && argc == 4)
-        return Write(argv[2], std::atoi(argv[3]));
     if (mode == "square" && argc == 5)
         return Square(argv[2], std::atoi(argv[3]), argv[4]);
-    std::fputs("usage: square_pictures_bench write DIR COUNT | square DIR SIDE OUT\n", stderr);
+    if (mode == "one" && argc == 5) {
+        SquareFile(argv[2], std::atoi(argv[3]), argv[4]);
+        return 0;
+    }
+    if (mode == "start" && argc == 2) {
+        if (!imaging::StartImaging())
+            return 1;
+        std::printf("peak resident MB: %.1f\n", PeakResidentMegabytes());
+        return 0;
+    }
+    std::fputs("usage: square_pictures_bench square DIR SIDE OUT | one FILE SIDE OUT | start\n",
+               stderr);
     return 2;
 }

@@ -10,16 +10,29 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 
 namespace gui {
 namespace {
 
-QLabel* Caption(QWidget* parent, const QString& text, const QRect& place) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    return label;
+// Room between a control and the caption after it.
+constexpr int kGap = 6;
+
+QLabel* Caption(QWidget* parent, const QString& text) {
+    return new QLabel(text, parent);
+}
+
+// `widget` at (left, top), as wide as its text needs; returns its right edge.
+int PlaceAtText(QWidget* widget, int left, int top, int height = 24) {
+    widget->ensurePolished();
+    widget->setGeometry(left, top, widget->sizeHint().width(), height);
+    return left + widget->width();
 }
 
 QString SizeCaption(int size) {
@@ -42,24 +55,20 @@ PicturesWordsTab::PicturesWordsTab(std::string optionsPath, QWidget* parent)
 
 QWidget* PicturesWordsTab::buildPictureGroup() {
     auto* group = new QGroupBox("图片处理", this);
-    Caption(group, "宝贝主图：", QRect(16, 26, 80, 24));
+    mainSizeCaption_ = Caption(group, "宝贝主图：");
     mainSize_ = new QComboBox(group);
     mainSize_->setObjectName("主图尺寸");
-    mainSize_->setGeometry(96, 26, 200, 24);
     for (int size : rules::kMainPictureSizes)
         mainSize_->addItem(SizeCaption(size), size);
-    Caption(group, "（整张图放入白底正方形，不裁切，存为3MB以内的JPEG）", QRect(306, 26, 350, 24));
+    mainSizeNote_ = Caption(group, "（整张图放入白底正方形，不裁切，存为3MB以内的JPEG）");
     dropSmall_ = new QCheckBox("去除描述中的小图：宽或高小于", group);
     dropSmall_->setObjectName("去除小图");
-    dropSmall_->setGeometry(16, 58, 220, 24);
     smallLimit_ = new QSpinBox(group);
     smallLimit_->setObjectName("小图尺寸");
-    smallLimit_->setGeometry(236, 58, 70, 24);
     smallLimit_->setRange(1, rules::kMaxSmallLimit);
-    Caption(group, "像素（占位图、图标）", QRect(312, 58, 200, 24));
+    smallLimitNote_ = Caption(group, "像素（占位图、图标）");
     dropDuplicates_ = new QCheckBox("去除描述中重复的图片（与前面的图片内容完全相同）", group);
     dropDuplicates_->setObjectName("去除重复图片");
-    dropDuplicates_->setGeometry(16, 88, 440, 24);
     connect(dropSmall_, &QCheckBox::toggled, smallLimit_, &QSpinBox::setEnabled);
     return group;
 }
@@ -69,13 +78,48 @@ QWidget* PicturesWordsTab::buildWordGroup() {
     forbiddenWords_ =
         new QCheckBox("从标题中删去禁用词，并在操作记录中列出标题和描述中的禁用词", group);
     forbiddenWords_->setObjectName("删去禁用词");
-    forbiddenWords_->setGeometry(16, 24, 560, 24);
-    Caption(group, "禁用词（每行一个：禁用词 或 禁用词|替换词；# 开头的行是分类标题）：",
-            QRect(16, 52, 630, 22));
+    wordsCaption_ =
+        Caption(group, "禁用词（每行一个：禁用词 或 禁用词|替换词；# 开头的行是分类标题）：");
     words_ = new QPlainTextEdit(group);
     words_->setObjectName("禁用词");
-    words_->setGeometry(16, 76, 628, 146);
     return group;
+}
+
+// Every caption and check box as wide as its text in the font it is shown in (the window's
+// skin sets it only once the tab is in the window), so none is cut off at any scale; the word
+// box shows whole lines.
+void PicturesWordsTab::placeControls() {
+    PlaceAtText(mainSizeCaption_, 16, 26);
+    mainSize_->setGeometry(96, 26, 200, 24);
+    PlaceAtText(mainSizeNote_, 296 + kGap, 26);
+    const int spinLeft = std::max(PlaceAtText(dropSmall_, 16, 58) + kGap, 236);
+    smallLimit_->setGeometry(spinLeft, 58, 70, 24);
+    PlaceAtText(smallLimitNote_, spinLeft + 70 + kGap, 58);
+    PlaceAtText(dropDuplicates_, 16, 88);
+
+    PlaceAtText(forbiddenWords_, 16, 24);
+    PlaceAtText(wordsCaption_, 16, 52, 22);
+    words_->ensurePolished();
+    // The height of one line as the box lays it out, from a document laid out the same way.
+    QTextDocument probe;
+    probe.setDefaultFont(words_->font());
+    auto* probeLayout = new QPlainTextDocumentLayout(&probe);
+    probe.setDocumentLayout(probeLayout);
+    probe.setPlainText("最|");
+    const qreal line =
+        std::max<qreal>(1, probeLayout->blockBoundingRect(probe.firstBlock()).height());
+    const int room = 146; // from the caption down to the group's lower edge
+    const QMargins margins = words_->contentsMargins();
+    // The first line starts below the document's margin; nothing is kept free below the last.
+    const int chrome = margins.top() + margins.bottom() +
+                       static_cast<int>(std::ceil(words_->document()->documentMargin()));
+    const int lines = std::max(1, static_cast<int>((room - chrome) / line));
+    words_->setGeometry(16, 76, 628, static_cast<int>(std::ceil(lines * line)) + chrome);
+}
+
+void PicturesWordsTab::showEvent(QShowEvent* event) {
+    placeControls();
+    QWidget::showEvent(event);
 }
 
 rules::ShopReadyForm PicturesWordsTab::form() const {

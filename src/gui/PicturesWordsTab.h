@@ -12,7 +12,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
+class QShowEvent;
 class QSpinBox;
 
 namespace gui {
@@ -38,18 +40,26 @@ signals:
     // Other settings are in force (loaded or saved).
     void settingsChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildPictureGroup();
     QWidget* buildWordGroup();
+    void placeControls();
 
     const std::string optionsPath_;
     rules::ShopReady settings_;
     std::string loadNotice_;
+    QLabel* mainSizeCaption_ = nullptr;
     QComboBox* mainSize_ = nullptr;
+    QLabel* mainSizeNote_ = nullptr;
     QCheckBox* dropSmall_ = nullptr;
     QSpinBox* smallLimit_ = nullptr;
+    QLabel* smallLimitNote_ = nullptr;
     QCheckBox* dropDuplicates_ = nullptr;
     QCheckBox* forbiddenWords_ = nullptr;
+    QLabel* wordsCaption_ = nullptr;
     QPlainTextEdit* words_ = nullptr;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The picture library's process-wide state. It starts on first use with its limits set for a
 // program whose workers each work on one picture at a time: one thread per pipeline, no cache
-// of earlier operations, and only the loaders that are fit for pictures from the internet.
+// of earlier operations, only the loaders that are fit for pictures from the internet, and none
+// of the library's optional loader modules.
 
 namespace imaging {
 
@@ -11,5 +12,10 @@ bool StartImaging();
 
 // What the library keeps for the calling thread; called by a thread that used it before it ends.
 void ReleaseImagingThreadState();
+
+// Hands the memory that a finished picture freed back to the system. The picture library's
+// threads allocate in arenas of their own, which otherwise keep what a large picture needed
+// for as long as the process lives.
+void ReturnFreedMemory();
 
 } // namespace imaging

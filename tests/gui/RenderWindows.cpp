@@ -10,6 +10,7 @@
 #include "gui/FileDialog.h"
 #include "gui/NavigationBar.h"
 #include "gui/OperationLogView.h"
+#include "gui/PicturesWordsTab.h"
 #include "gui/PriceTitleTab.h"
 #include "gui/ProductListPanel.h"
 #include "gui/SettingsPage.h"
@@ -29,6 +30,7 @@
 #include "package/RunResume.h"
 #include "simulator/MemberAuthorisation.h"
 #include "simulator/ProductInfoGateway.h"
+#include "rules/ShopReady.h"
 #include "support/LoopbackServer.h"
 #include "text/Gbk.h"
 
@@ -428,7 +430,15 @@ int main(int argc, char** argv) {
     form.titleWords = text::Utf8ToGbk("厂家直销|\n一件代发|\n304不锈钢|食品级不锈钢\n");
     window.settingsPage()->priceTitleTab()->showForm(form);
     Save(window, "main-settings-price-title");
+
+    // The tab 图片与用词 with every part on and the shipped word list.
     settingsTabs->setCurrentIndex(2);
+    rules::ShopReadyForm shopReady = rules::LoadShopReady(folder.file("options/options.ini")).form;
+    shopReady.mainSize = 800;
+    shopReady.smallLimit = rules::kDefaultSmallLimit;
+    shopReady.dropDuplicates = true;
+    shopReady.forbiddenWords = true;
+    window.settingsPage()->picturesWordsTab()->showForm(shopReady);
     Save(window, "main-settings-pictures-words");
     settingsTabs->setCurrentIndex(0);
 

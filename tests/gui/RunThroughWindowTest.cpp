@@ -19,17 +19,22 @@
 #include "text/Gbk.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <regex>
+#include <string>
+#include <vector>
 
 using namespace text::literals;
 
@@ -113,6 +118,46 @@ private:
         window_->switchMode(4); // 店铺采集
         window_->collectPage()->addressBox()->setText(QString::fromStdString(server_->url("/")));
         click("添加到列表"); // the whole crawl runs inside the click, the window kept alive
+    }
+
+    // The simulator's sample list of products whose pictures and words need work, packaged
+    // through 开始 into the folder `name` of the test; the package's bytes.
+    std::string packageSampleList(const std::string& name) {
+        const auto imported = collect::ImportListFile(window_->productList(), TALLOWMERE_TEST_DATA
+                                                      "/../../resources/demo/shop-ready.txt");
+        if (!imported.done || window_->productList().count() != 4)
+            return "the sample list was not imported";
+        std::filesystem::create_directories(folder_.file(name));
+        setPackagePath(name + "/goods.csv");
+        QSignalSpy ended(runs_, &gui::PackageRunHost::ended);
+        click("开始");
+        if (!ended.wait(30000))
+            return "the run did not end";
+        closeCompletionWindows();
+        return testing_support::ReadFileBytes(folder_.file(name + "/goods.csv"));
+    }
+    // The bytes of every file below the run's picture folder, in order of their bytes.
+    std::vector<std::string> pictureFiles(const std::string& name) {
+        std::vector<std::string> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(folder_.file(name + "/goods")))
+            if (entry.is_regular_file())
+                files.push_back(testing_support::ReadFileBytes(entry.path().string()));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    // The tab 图片与用词 set through its controls and saved.
+    void setPicturesAndWords(int mainSize, bool dropSmall, bool dropDuplicates,
+                             bool forbiddenWords) {
+        auto* size = control<QComboBox>("主图尺寸");
+        size->setCurrentIndex(size->findData(mainSize));
+        control<QCheckBox>("去除小图")->setChecked(dropSmall);
+        control<QSpinBox>("小图尺寸")->setValue(50);
+        control<QCheckBox>("去除重复图片")->setChecked(dropDuplicates);
+        control<QCheckBox>("删去禁用词")->setChecked(forbiddenWords);
+        gui_tests::MessageRecorder messages;
+        click("保存图片与用词");
+        QCOMPARE(messages.messages.size(), std::size_t(1));
     }
 
 private slots:
@@ -333,7 +378,57 @@ private slots:
                 0);
     }
 
+    void picturesAndWordsReadyForTheShopThroughTheTab() {
+        startWindow({});
+        const std::string before = packageSampleList("off");
+        QVERIFY(before.rfind("version 1.00", 0) == 0);
+        QVERIFY(!log().contains("含有广告禁用词"));
+        QVERIFY(!log().contains("已去除小图或重复图片"));
+
+        setPicturesAndWords(800, true, true, true);
+        const std::string ready = packageSampleList("on");
+        // Every main picture of the four products is a square JPEG within 3 MB: squared to
+        // 800, or a square JPEG that was already small enough.
+        const std::regex entry("([0-9a-f]{32}):1:[0-9]:\\|;");
+        int mainPictures = 0;
+        for (auto it = std::sregex_iterator(ready.begin(), ready.end(), entry);
+             it != std::sregex_iterator(); ++it, ++mainPictures) {
+            const std::string picture =
+                testing_support::ReadFileBytes(folder_.file("on/goods/" + (*it)[1].str() + ".tbi"));
+            QVERIFY(picture.rfind("\xFF\xD8", 0) == 0);
+            QVERIFY(picture.size() < 3u * 1024 * 1024);
+            const auto [width, height] = JpegSize(picture);
+            QVERIFY2(width == height && (width == 800 || width == 600),
+                     qPrintable(QString("%1 × %2").arg(width).arg(height)));
+        }
+        QCOMPARE(mainPictures, 4 * 6);
+        // One line per product for the dropped description pictures and for the words.
+        QCOMPARE(log().count("已去除小图或重复图片 5 张"), 4);
+        QVERIFY(log().contains("个宝贝   含有广告禁用词：标题【最、顶级、全国第一】 "
+                               "描述【国家级、遥遥领先】"));
+        QVERIFY(log().count("含有广告禁用词") >= 4);
+
+        // All off again: the package and its pictures are those written before.
+        setPicturesAndWords(0, false, false, false);
+        const std::string after = packageSampleList("off-again");
+        QVERIFY(testing_support::PackageByForm(after, folder_.file("off-again/goods")) ==
+                testing_support::PackageByForm(before, folder_.file("off/goods")));
+        QVERIFY(pictureFiles("off-again") == pictureFiles("off"));
+        QVERIFY(pictureFiles("on") != pictureFiles("off"));
+    }
+
 private:
+    // The width and height in a JPEG's frame header, or 0 × 0.
+    static std::pair<int, int> JpegSize(const std::string& jpeg) {
+        for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+            const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+            if (byte(i) == 0xFF && (byte(i + 1) & 0xF0) == 0xC0 && byte(i + 1) != 0xC4 &&
+                byte(i + 1) != 0xC8 && byte(i + 1) != 0xCC)
+                return {(byte(i + 7) << 8) | byte(i + 8), (byte(i + 5) << 8) | byte(i + 6)};
+        }
+        return {0, 0};
+    }
+
     gui_tests::ProgramFolder folder_;
     std::unique_ptr<testing_support::LoopbackServer> server_;
     std::unique_ptr<simulator::Marketplace> marketplace_;

@@ -76,6 +76,7 @@ TEST(SquarePicture, ASquareJpegWithinTheSideKeepsItsBytes) {
 
 TEST(SquarePicture, BadPicturesStayAsTheyCame) {
     const std::string jpeg = Sample("main-679-3.jpg");
+    const std::string png = Sample("main-679-3.png");
     struct Case {
         std::string what, bytes;
         SquareOutcome outcome;
@@ -83,6 +84,7 @@ TEST(SquarePicture, BadPicturesStayAsTheyCame) {
         {"not a picture", "<html><body>Not found</body></html>", SquareOutcome::NotAPicture},
         {"nothing", "", SquareOutcome::NotAPicture},
         {"truncated JPEG", jpeg.substr(0, jpeg.size() / 2), SquareOutcome::NotAPicture},
+        {"truncated PNG", png.substr(0, png.size() / 2), SquareOutcome::NotAPicture},
         {"only a JPEG's start", jpeg.substr(0, 20), SquareOutcome::NotAPicture},
         {"20000 × 20000", ClaimingSize(jpeg, 20000, 20000), SquareOutcome::TooManyPixels},
     };
@@ -94,6 +96,29 @@ TEST(SquarePicture, BadPicturesStayAsTheyCame) {
     const imaging::SquaredPicture huge = SquarePicture(ClaimingSize(jpeg, 20000, 20000), 800);
     EXPECT_EQ(huge.width, 20000);
     EXPECT_EQ(huge.height, 20000);
+}
+
+TEST(SquarePicture, ASidewaysCameraPictureComesOutUpright) {
+    // 1200 × 900 as stored, with the block of colour at its left; the camera says "turn it a
+    // quarter clockwise", which makes it 900 × 1200 with the block at its top.
+    const vips::VImage stored = Decoded(Sample("main-671-0.jpg"));
+    vips::VImage marked = stored.copy();
+    marked.draw_rect({0, 0, 0}, 0, 0, 200, 900, vips::VImage::option()->set("fill", true));
+    marked.set("orientation", 6);
+    void* data = nullptr;
+    std::size_t size = 0;
+    marked.write_to_buffer(".jpg", &data, &size);
+    const std::string sideways(static_cast<const char*>(data), size);
+    g_free(data);
+
+    const imaging::SquaredPicture result = SquarePicture(sideways, 800);
+    ASSERT_EQ(result.outcome, SquareOutcome::Squared);
+    const vips::VImage square = Decoded(result.bytes);
+    // Upright: 600 × 800 in the middle, white at the sides, the black band along its top.
+    EXPECT_TRUE(IsWhite(Pixel(square, 50, 400)));
+    EXPECT_FALSE(IsWhite(Pixel(square, 400, 50)));
+    EXPECT_LT(Pixel(square, 400, 50)[0], 40);
+    EXPECT_GT(Pixel(square, 400, 400)[0], 40);
 }
 
 TEST(SquarePicture, NoiseStaysUnderTheByteLimit) {
