@@ -4,8 +4,9 @@
 # line of RATE_KBIT kilobits per second (default 1000) and RTT_MS round trip (default 40), with
 # every picture PICTURE_BYTES long (default 300000), once with a product's pictures one after
 # the other (pictures_at_once=1, K = 1) and once four at a time (K = 4). It prints, for each,
-# the wall time, the rows, the main pictures that failed and the description pictures that had
-# to be fetched again: K = 4 must lose no picture that K = 1 fetched. Uses the programs of BUILD_DIR
+# the wall time, the rows, the products that failed for a main picture that did not come (a
+# product stops at its first) and the description pictures that had to be fetched again: K = 4
+# must lose no picture that K = 1 fetched. Uses the programs of BUILD_DIR
 # (default build): tallowmere-cli and tallowmere-simulator.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -66,9 +67,9 @@ run_package() {
     local wall rows main description
     wall=$(awk -v start="$start" -v end="$end" 'BEGIN { printf "%.1f", end - start }')
     rows=$(sed -n 's/.*成功下载： \([0-9]*\).*/\1/p' "$work/$1.log" | tail -n 1)
-    main=$(grep -c '宝贝主图数据（图片地址无答复或出错）' "$work/$1.log" || true)
+    main=$(grep -c '失败：主图下载失败' "$work/$1.log" || true)
     description=$(grep -c '描述图片 字节集为0 正在重新下载' "$work/$1.log" || true)
-    printf 'K = %s: %6s s  rows %s/%s  main pictures failed %s  description pictures retried %s\n' \
+    printf 'K = %s: %6s s  rows %s/%s  products failed for a main picture %s  description pictures retried %s\n' \
         "$2" "$wall" "${rows:-0}" "$products" "$main" "$description"
 }
 

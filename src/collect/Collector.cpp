@@ -58,9 +58,9 @@ ListingExtract Collector::extractOffWindow(const std::string& page,
                                            std::optional<ListingFormat> before) {
     if (!host_.pump)
         return extractor_->extract(page, before);
-    // A hostile page can keep the patterns busy for many seconds: the search runs on a thread
-    // of its own while the window stays alive. A cancelled collection stops waiting for it; the
-    // thread finishes on its own copies, counted among the engine's threads.
+    // A page of several megabytes keeps the patterns busy for a while: the search runs on a
+    // thread of its own while the window stays alive. A cancelled collection stops waiting for it;
+    // the thread finishes on its own copies, counted among the engine's threads.
     auto search = std::make_shared<std::packaged_task<ListingExtract()>>(
         [extractor = extractor_, page, before]() { return extractor->extract(page, before); });
     std::future<ListingExtract> result = search->get_future();

@@ -1,74 +1,33 @@
 #include "collect/ListingExtractor.h"
 
 #include "text/Gbk.h"
+#include "text/LazyPattern.h"
 #include "text/TextOps.h"
 
 #include <array>
-#include <boost/regex.hpp>
-#include <locale>
 
 namespace collect {
 namespace {
 
 using namespace text::literals;
 
-struct Pattern {
-    boost::regex regex;
-    // The literal every match ends with (lower case). A match never reaches past the last
-    // occurrence of it, so the search stops there instead of scanning the rest of the page.
-    std::string tail;
-};
-
 struct Format {
     ListingFormat format;
-    Pattern link;  // sub-match 1: address (identifier text for Tmall), sub-match 2: name
-    Pattern price; // sub-match 1: price
+    text::LazyPattern link;  // sub-match 1: address (identifier text for Tmall), sub-match 2: name
+    text::LazyPattern price; // sub-match 1: price
 };
-
-std::string LowerAsciiBytes(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-Pattern Compile(const std::string& pattern, std::string_view tail) {
-    Pattern compiled;
-    // The classic locale keeps case folding to ASCII letters, byte by byte.
-    compiled.regex.imbue(std::locale::classic());
-    compiled.regex.assign(pattern, boost::regex::perl | boost::regex::icase | boost::regex::mod_s);
-    compiled.tail = LowerAsciiBytes(tail);
-    return compiled;
-}
 
 using SubMatches = std::array<std::string_view, 2>;
 
-// Every match from left to right, each search continuing after the previous match. Nothing
-// when the engine gives up (complexity limit, memory): a hostile page must never end the
-// program.
-std::vector<SubMatches> SearchAll(const Pattern& pattern, std::string_view page,
+// Every match from left to right, each search continuing after the previous match.
+std::vector<SubMatches> SearchAll(const text::LazyPattern& pattern, std::string_view page,
                                   std::string_view lowerPage) {
-    const std::size_t tail = lowerPage.rfind(pattern.tail);
-    if (tail == std::string_view::npos)
-        return {};
-    const char* begin = page.data();
-    const char* end = page.data() + tail + pattern.tail.size();
     std::vector<SubMatches> matches;
-    try {
-        for (boost::cregex_iterator it(begin, end, pattern.regex), last; it != last; ++it) {
-            const boost::cmatch& match = *it;
-            SubMatches subs;
-            for (std::size_t i = 0; i < subs.size() && i + 1 < match.size(); ++i) {
-                if (match[i + 1].matched)
-                    subs[i] = std::string_view(match[i + 1].first,
-                                               static_cast<std::size_t>(match[i + 1].length()));
-            }
-            matches.push_back(subs);
-        }
-    } catch (const std::exception&) {
-        return {};
+    for (const text::LazyPattern::SubMatches& found : pattern.searchAll(page, lowerPage)) {
+        SubMatches subs;
+        for (std::size_t i = 0; i < subs.size() && i < found.size(); ++i)
+            subs[i] = found[i];
+        matches.push_back(subs);
     }
     return matches;
 }
@@ -98,23 +57,21 @@ ListingExtractor::ListingExtractor(std::string taobaoItemHost)
     const std::string yuanPrice = ">￥</span> <em>(.*?)</em>"_gbk;
     auto patterns = std::make_unique<Patterns>(Patterns{{{
         {ListingFormat::Ordinary,
-         Compile(
-             "class=title.*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n<DIV class=attributes",
-             "\r\n<DIV class=attributes"),
-         Compile(yuanPrice, "</em>")},
+         text::LazyPattern(
+             "class=title.*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n<DIV class=attributes"),
+         text::LazyPattern(yuanPrice)},
         {ListingFormat::Wangpu,
-         Compile("class=title [\\s\\S]*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n"
-                 "<DIV class=attributes>",
-                 "\r\n<DIV class=attributes>"),
-         Compile(yuanPrice, "</em>")},
+         text::LazyPattern("class=title [\\s\\S]*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n"
+                           "<DIV class=attributes>"),
+         text::LazyPattern(yuanPrice)},
         {ListingFormat::ShopStreet,
-         Compile("\n<div class=\"image\">\\s*?<a href=\"(.*?)\" title=\"(.*?)\" target=\"_blank\">",
-                 "\" target=\"_blank\">"),
-         Compile("\">&yen;</span>\n        \t<em>(.*?)</em>", "</em>")},
+         text::LazyPattern(
+             "\n<div class=\"image\">\\s*?<a href=\"(.*?)\" title=\"(.*?)\" target=\"_blank\">"),
+         text::LazyPattern("\">&yen;</span>\n        \t<em>(.*?)</em>")},
         {ListingFormat::NewTmall,
-         Compile("<a class=\"item-name\" .*? href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>",
-                 "</a>"),
-         Compile(yuanPrice, "</em>")},
+         text::LazyPattern(
+             "<a class=\"item-name\" .*? href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>"),
+         text::LazyPattern(yuanPrice)},
     }}});
     patterns_ = std::move(patterns);
 }
@@ -123,7 +80,7 @@ ListingExtractor::~ListingExtractor() = default;
 
 ListingExtract ListingExtractor::extract(std::string_view page,
                                          std::optional<ListingFormat> before) const {
-    const std::string lowerPage = LowerAsciiBytes(page);
+    const std::string lowerPage = text::LowerAsciiBytes(page);
     ListingExtract result;
     std::vector<SubMatches> links;
     for (const Format& format : patterns_->formats) {

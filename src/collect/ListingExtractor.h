@@ -4,8 +4,9 @@
 // finds anything decides the page. Links and prices are paired by position.
 //
 // The patterns are Perl-style, case-insensitive, with "." matching line breaks, and run
-// byte-wise over the GBK page. A search that exceeds the regular-expression engine's
-// complexity limit counts as finding nothing.
+// byte-wise over the GBK page. They are matched in time linear in the page (text::LazyPattern),
+// so a page built to make a backtracking matcher try every link against the rest of the page
+// costs no more than an ordinary page of its size.
 
 #include "collect/ProductList.h"
 

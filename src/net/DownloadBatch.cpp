@@ -56,7 +56,8 @@ void DownloadBatch::start(std::size_t tag, const std::string& url) {
         std::lock_guard lock(state_->mutex);
         ++state_->pending;
         if (state_->cancelled || !transfer->valid()) {
-            state_->ended.push_back({tag, nullptr, CURLE_ABORTED_BY_CALLBACK});
+            state_->ended.push_back(
+                {tag, nullptr, state_->cancelled ? CURLE_ABORTED_BY_CALLBACK : CURLE_FAILED_INIT});
             state_->changed.notify_all();
             return;
         }
@@ -85,8 +86,14 @@ DownloadBatch::Download DownloadBatch::next() {
     }
     Download result;
     result.tag = download.tag;
-    if (download.transfer != nullptr)
-        result.bytes = PictureDownloadBytes(*download.transfer, download.code);
+    if (download.transfer == nullptr) {
+        result.failure = FetchFailureOf(download.code);
+        return result;
+    }
+    PictureAnswer answer = PictureDownloadAnswer(*download.transfer, download.code);
+    result.bytes = std::move(answer.bytes);
+    result.failure = answer.failure;
+    result.status = answer.status;
     return result;
 }
 

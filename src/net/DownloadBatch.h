@@ -8,6 +8,7 @@
 // waits for it.
 
 #include "net/Cancellation.h"
+#include "net/FetchFailure.h"
 
 #include <cstddef>
 #include <memory>
@@ -22,6 +23,8 @@ public:
     struct Download {
         std::size_t tag = 0; // as given to start()
         std::string bytes;
+        FetchFailure failure = FetchFailure::None; // why the bytes are empty, as far as known
+        long status = 0;                           // the HTTP status; 0 when none came
     };
 
     // `pool` must not be null.

@@ -24,30 +24,40 @@ void SetUpPictureDownload(CurlTransfer& transfer, const std::string& url, int ti
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
 }
 
-std::string PictureDownloadBytes(CurlTransfer& transfer, CURLcode code) {
+PictureAnswer PictureDownloadAnswer(CurlTransfer& transfer, CURLcode code) {
     if (transfer.cookiesArrived())
         CookieStore::instance().receivedCookies();
+    PictureAnswer answer;
+    answer.failure = FetchFailureOf(code);
+    answer.status = transfer.status();
     // An error page is no picture: an answer of 400 or above counts as a failure too.
-    if (code != CURLE_OK || transfer.status() >= 400)
-        return {};
-    return transfer.takeBody();
+    if (code == CURLE_OK && answer.status < 400)
+        answer.bytes = transfer.takeBody();
+    return answer;
 }
 
-std::string DownloadBytes(const std::string& url, int timeoutSeconds, Cancellation* cancellation,
-                          const std::shared_ptr<ConnectionPool>& connections) {
+PictureAnswer DownloadPicture(const std::string& url, int timeoutSeconds,
+                              Cancellation* cancellation,
+                              const std::shared_ptr<ConnectionPool>& connections) {
     if (connections != nullptr) {
         DownloadBatch batch(connections, timeoutSeconds, cancellation);
         batch.start(0, url);
-        return batch.next().bytes;
+        DownloadBatch::Download download = batch.next();
+        return {std::move(download.bytes), download.failure, download.status};
     }
     CurlTransfer transfer;
     if (!transfer.valid())
-        return {};
+        return {{}, FetchFailure::BrokenOff, 0};
     const Cancellation::Registration registration =
         OnCancel(cancellation, [&transfer] { transfer.abort(); });
     SetUpPictureDownload(transfer, url, timeoutSeconds);
     const CURLcode code = transfer.perform();
-    return PictureDownloadBytes(transfer, code);
+    return PictureDownloadAnswer(transfer, code);
+}
+
+std::string DownloadBytes(const std::string& url, int timeoutSeconds, Cancellation* cancellation,
+                          const std::shared_ptr<ConnectionPool>& connections) {
+    return DownloadPicture(url, timeoutSeconds, cancellation, connections).bytes;
 }
 
 } // namespace net

@@ -2,6 +2,8 @@
 // The entry points through which the rest of the engine reaches the network. Every call
 // returns the response body as bytes and gives empty bytes on failure; none throws.
 
+#include "net/FetchFailure.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -43,9 +45,21 @@ extern const std::string& PageFetchTimeoutText();
 // One synchronous GET with per-phase time-outs (15 seconds unless given); http:// or file://.
 std::string XmlHttpFetch(const std::string& url, int timeoutSeconds = 0);
 
+// A picture download's outcome: its bytes, empty on any failure, and what is known of why.
+struct PictureAnswer {
+    std::string bytes;
+    FetchFailure failure = FetchFailure::None; // how the transfer ended
+    long status = 0;                           // the HTTP status; 0 when none came
+};
+
 // Plain GET of a picture on the calling thread; empty bytes on any failure, and when
 // `cancellation` is cancelled (the transfer is aborted at once). With `connections`, over a
 // kept connection of that pool.
+PictureAnswer DownloadPicture(const std::string& url, int timeoutSeconds = 60,
+                              Cancellation* cancellation = nullptr,
+                              const std::shared_ptr<ConnectionPool>& connections = nullptr);
+
+// DownloadPicture's bytes alone.
 std::string DownloadBytes(const std::string& url, int timeoutSeconds = 60,
                           Cancellation* cancellation = nullptr,
                           const std::shared_ptr<ConnectionPool>& connections = nullptr);

@@ -3,6 +3,8 @@
 // DownloadBatch: a plain GET of the whole address (http or https, redirects followed, the
 // cookie store attached) within a time-out, whose answer counts only below status 400.
 
+#include "net/Fetch.h"
+
 #include <curl/curl.h>
 
 #include <string>
@@ -14,7 +16,7 @@ class CurlTransfer;
 // Sets `transfer` up to fetch `url` within timeoutSeconds (60 when 0 or less).
 void SetUpPictureDownload(CurlTransfer& transfer, const std::string& url, int timeoutSeconds);
 
-// The picture's bytes once `transfer` ended with `code`: empty on any failure.
-std::string PictureDownloadBytes(CurlTransfer& transfer, CURLcode code);
+// The picture once `transfer` ended with `code`: empty bytes on any failure.
+PictureAnswer PictureDownloadAnswer(CurlTransfer& transfer, CURLcode code);
 
 } // namespace net

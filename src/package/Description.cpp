@@ -2,9 +2,8 @@
 
 #include "package/PackageWriter.h"
 #include "text/Gbk.h"
+#include "text/LazyPattern.h"
 #include "text/TextOps.h"
-
-#include <boost/regex.hpp>
 
 #include <vector>
 
@@ -60,18 +59,53 @@ std::vector<std::string_view> SplitRows(std::string_view rowsText) {
     return rows;
 }
 
-// Applies the policy's pattern to `text`; throws when the pattern gives up on it.
-std::string RewriteLinks(const std::string& text, settings::HyperlinkChoice choice,
-                         std::string_view replacement) {
-    const auto options = boost::regex::perl | boost::regex::icase | boost::regex::mod_s;
-    if (choice == settings::HyperlinkChoice::Remove) {
-        static const boost::regex kLinkTag("<a(.+?)>|</a>", options);
-        return boost::regex_replace(text, kLinkTag, "", boost::regex_constants::format_literal);
+// Deletes every match of "<a(.+?)>|</a>" (ASCII case ignored, "." matching line breaks), as a
+// backtracking engine finds them from left to right, in one pass: a "<a" runs to the first ">"
+// after the character that follows it, and once no ">" is left, no later "<a" can match.
+std::string RemoveLinkTags(std::string_view row) {
+    const std::string lower = text::LowerAsciiBytes(row);
+    text::ForwardFinder closing(lower, ">");
+    std::string kept;
+    kept.reserve(row.size());
+    for (std::size_t pos = 0; pos < row.size();) {
+        if (lower.compare(pos, 2, "<a") == 0 && pos + 3 <= lower.size()) {
+            const std::size_t end = closing.find(pos + 3);
+            if (end != std::string::npos) {
+                pos = end + 1;
+                continue;
+            }
+        } else if (lower.compare(pos, 4, "</a>") == 0) {
+            pos += 4;
+            continue;
+        }
+        kept += row[pos++];
     }
-    static const boost::regex kLinkTarget("href=\"\"([\\s\\S]*?)\"\"", options);
-    // The rows are quoted fields: a quote in the replacement is doubled like every other.
-    const std::string target = "href=\"\"" + text::ReplaceAll(replacement, "\"", "\"\"") + "\"\"";
-    return boost::regex_replace(text, kLinkTarget, target, boost::regex_constants::format_literal);
+    return kept;
+}
+
+// Replaces every match of "href=\"\"([\s\S]*?)\"\"" (ASCII case ignored) by `target`, in one
+// pass: each link target runs to the first doubled quote after "href=\"\"".
+std::string ReplaceLinkTargets(std::string_view row, std::string_view target) {
+    static constexpr std::string_view kOpen = "href=\"\"";
+    const std::string lower = text::LowerAsciiBytes(row);
+    text::ForwardFinder open(lower, kOpen);
+    text::ForwardFinder closing(lower, "\"\"");
+    std::string rewritten;
+    rewritten.reserve(row.size());
+    for (std::size_t pos = 0; pos < row.size();) {
+        const std::size_t link = open.find(pos);
+        const std::size_t end =
+            link == std::string::npos ? link : closing.find(link + kOpen.size());
+        if (end == std::string::npos) {
+            // Without a closing quote pair after this link, none comes after a later one either.
+            rewritten += row.substr(pos);
+            break;
+        }
+        rewritten += row.substr(pos, link - pos);
+        rewritten += target;
+        pos = end + 2;
+    }
+    return rewritten;
 }
 
 } // namespace
@@ -83,18 +117,15 @@ std::string ApplyHyperlinkPolicy(std::string_view rowsText, settings::HyperlinkC
         rowsText.find("href") == std::string_view::npos)
         return std::string(rowsText);
     log("  根据设置，正在进行描述超链接处理……\r\n"_gbk);
+    // The rows are quoted fields: a quote in the replacement is doubled like every other.
+    const std::string target = "href=\"\"" + text::ReplaceAll(replacement, "\"", "\"\"") + "\"\"";
     // Row by row: a tag left open in one row never reaches into the next (over the whole text
-    // the pattern would delete from there to the next row's first ">", merging two rows), and a
-    // row on which the pattern gives up keeps its links alone.
+    // the pattern would delete from there to the next row's first ">", merging two rows).
     std::string rewritten;
     rewritten.reserve(rowsText.size());
     for (std::string_view row : SplitRows(rowsText)) {
-        try {
-            rewritten += RewriteLinks(std::string(row), choice, replacement);
-        } catch (const std::exception&) {
-            log("  描述超链接处理失败，描述保持不变\r\n"_gbk);
-            rewritten += row;
-        }
+        rewritten += choice == settings::HyperlinkChoice::Remove ? RemoveLinkTags(row)
+                                                                 : ReplaceLinkTargets(row, target);
     }
     log("  描述超链接处理完毕\r\n"_gbk);
     return rewritten;

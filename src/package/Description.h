@@ -16,8 +16,8 @@ std::string CleanDescription(std::string_view details);
 
 // Keep (or rows without "href") leaves the rows as they are. Remove deletes every <a...> and
 // </a> tag; any other choice replaces every link target by `replacement`. Both patterns run over
-// the whole rows text, ASCII case ignored; when a pattern gives up on a pathological text, they
-// run row by row and only the row that makes them give up stays as it was (one log line each).
+// the whole rows text row by row, ASCII case ignored, in time linear in the rows text (a tag left
+// open in one row never reaches into the next).
 // `log` receives the log messages (without time text).
 std::string ApplyHyperlinkPolicy(std::string_view rowsText, settings::HyperlinkChoice choice,
                                  std::string_view replacement,

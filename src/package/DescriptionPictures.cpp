@@ -86,7 +86,8 @@ public:
         log(picture, "  第:"_gbk, " 个宝贝 描述图片 字节集为0 正在重新下载 "_gbk, "\r\n");
     }
 
-    void finish(std::size_t picture, const std::vector<std::string>& bytes) override {
+    void finish(std::size_t picture, const std::vector<std::string>& bytes,
+                const std::string&) override {
         if (bytes.empty())
             return; // skipped
         const std::string& address = addresses_[picture];

@@ -28,6 +28,8 @@ constexpr std::array<CauseTexts, kFailureCauseCount> kCauseTexts = {{
     {"答非所问", "收到的答复属于别的宝贝（网关或代理送错了答复），已丢弃，请对留在列表中的宝贝再生"
                  "成一次数据包。"},
     {"无商品数据", "答复中没有商品标题（商品可能已下架或删除），请在 1688 上确认这些宝贝。"},
+    {"主图下载失败", "宝贝主图没有下载下来（图片地址无答复、超时或出错），请检查网络后对留在列表中"
+                     "的宝贝再生成一次数据包。"},
     {"图片写入失败", "图片无法写入保存文件夹（磁盘已满或没有写入权限），请腾出空间或另选保存路径后"
                      "再生成一次数据包。"},
 }};
@@ -69,6 +71,16 @@ ProductFailure FailureOfFetch(net::FetchFailure failure) {
         break;
     }
     return {FailureCause::NetworkDown, "连接中断"_gbk};
+}
+
+std::string PictureFailureDetail(net::FetchFailure failure, long status) {
+    if (failure == net::FetchFailure::Cancelled)
+        return "已取消"_gbk;
+    if (failure != net::FetchFailure::None)
+        return FailureOfFetch(failure).detail;
+    if (status >= 400)
+        return "HTTP " + std::to_string(status);
+    return "空答复"_gbk;
 }
 
 std::string ProductFailureLine(int threadNumber, int productNumber, int productTotal,

@@ -14,19 +14,20 @@
 namespace package {
 
 enum class FailureCause {
-    NetworkDown,       // 网络不通: no connection, host not found, transfer broken off
-    TimedOut,          // 超时
-    ServerError,       // 服务器出错: an HTTP error status without a gateway answer
-    Unreadable,        // 答复无法读取: an answer that is not XML (an empty one included)
-    NoPermission,      // 无权限: the app may not call the interface
-    KeyRefused,        // 密钥无效: unknown or missing key, wrong signature
-    GatewayRefused,    // 接口报错: any other error answer of the gateway
-    WrongAnswer,       // 答非所问: an answer about another product
-    NoProduct,         // 无商品数据: an answer without the product's title
-    PictureNotWritten, // 图片写入失败
+    NetworkDown,          // 网络不通: no connection, host not found, transfer broken off
+    TimedOut,             // 超时
+    ServerError,          // 服务器出错: an HTTP error status without a gateway answer
+    Unreadable,           // 答复无法读取: an answer that is not XML (an empty one included)
+    NoPermission,         // 无权限: the app may not call the interface
+    KeyRefused,           // 密钥无效: unknown or missing key, wrong signature
+    GatewayRefused,       // 接口报错: any other error answer of the gateway
+    WrongAnswer,          // 答非所问: an answer about another product
+    NoProduct,            // 无商品数据: an answer without the product's title
+    PictureNotDownloaded, // 主图下载失败: a main picture that did not come
+    PictureNotWritten,    // 图片写入失败
 };
 
-inline constexpr std::size_t kFailureCauseCount = 10;
+inline constexpr std::size_t kFailureCauseCount = 11;
 
 // A product's failure: its cause and what more is known (a status, an error code, a path), GBK.
 struct ProductFailure {
@@ -43,6 +44,9 @@ std::string FailureCauseAdvice(FailureCause cause);
 FailureCause CauseOfGatewayCode(std::string_view code);
 // The failure of an exchange that brought no answer (None is not expected here).
 ProductFailure FailureOfFetch(net::FetchFailure failure);
+// Why a picture download gave no bytes (GBK): the failure of its exchange ("等待答复超时"), its
+// error status ("HTTP 404"), or "空答复" for an answer without a body.
+std::string PictureFailureDetail(net::FetchFailure failure, long status);
 
 // The product's failure line after the time text (GBK):
 // "线程：3  第：2/10 个宝贝 失败：网络不通（连接被拒绝）\r\n".

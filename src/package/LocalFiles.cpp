@@ -59,6 +59,11 @@ void CreateFolder(std::string_view path) {
     std::filesystem::create_directory(NativePath(path), ignored);
 }
 
+void RemoveFile(std::string_view path) {
+    std::error_code ignored;
+    std::filesystem::remove(NativePath(path), ignored);
+}
+
 bool WriteWholeFile(std::string_view path, std::string_view bytes) {
     return app::WriteFileAtomically(text::GbkToUtf8(path), bytes);
 }

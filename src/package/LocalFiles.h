@@ -26,6 +26,9 @@ std::string PackageFolderProblem(std::string_view packagePath);
 // Creates one folder level; an existing folder or a failure is ignored.
 void CreateFolder(std::string_view path);
 
+// Removes a file; a file that is not there or cannot be removed is ignored.
+void RemoveFile(std::string_view path);
+
 // Creates or replaces the whole file in one step. False when it could not be written; the
 // file is then left as it was.
 bool WriteWholeFile(std::string_view path, std::string_view bytes);

@@ -53,21 +53,31 @@ public:
 
     void retrying(std::size_t) override {}
 
-    // A picture that did not come is written empty and says so; one that cannot be written
-    // fails the product, whose row would name a picture that is not there.
-    void finish(std::size_t picture, const std::vector<std::string>& bytes) override {
-        if (bytes.front().empty())
-            ctx_.host.log("  下载失败 第："_gbk + std::to_string(picture + 1) +
-                          "  张 宝贝主图数据（图片地址无答复或出错），留下空文件！\r\n"_gbk);
+    // A picture that did not come, or that cannot be written, fails the product: its row would
+    // name a picture that is not there. The product's pictures written before it go again, as
+    // nothing will name them.
+    void finish(std::size_t picture, const std::vector<std::string>& bytes,
+                const std::string& lastFailure) override {
+        if (bytes.front().empty()) {
+            fail(picture, {FailureCause::PictureNotDownloaded,
+                           "第 "_gbk + std::to_string(picture + 1) + " 张："_gbk + lastFailure});
+            return;
+        }
         const std::string path = JoinPath(folder_, names_[picture] + extension_);
-        const bool written = side_ > 0 && !bytes.front().empty()
-                                 ? WriteWholeFile(path, squared(picture, bytes.front()))
-                                 : WriteWholeFile(path, bytes.front());
-        if (!written && !ctx_.failure)
-            ctx_.failure = ProductFailure{FailureCause::PictureNotWritten, path};
+        const bool written = side_ > 0 ? WriteWholeFile(path, squared(picture, bytes.front()))
+                                       : WriteWholeFile(path, bytes.front());
+        if (!written)
+            fail(picture, {FailureCause::PictureNotWritten, path});
     }
 
 private:
+    void fail(std::size_t picture, ProductFailure failure) {
+        if (!ctx_.failure)
+            ctx_.failure = std::move(failure);
+        for (std::size_t written = 0; written < picture; ++written)
+            RemoveFile(JoinPath(folder_, names_[written] + extension_));
+    }
+
     // The picture in its white square, or as it came with a line saying why.
     std::string squared(std::size_t picture, const std::string& bytes) {
         imaging::SquaredPicture square = imaging::SquarePicture(bytes, side_);
@@ -134,6 +144,8 @@ bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record) {
     MainPictureSteps steps(ctx, record, std::move(addresses));
     if (!RunPictureSteps(ctx, count, steps))
         return false;
+    if (ctx.failure)
+        return true; // the product's failure line says the rest
     ctx.host.log("  下载完毕 第："_gbk + product + "  个宝贝   宝贝主图数据！\r\n"_gbk);
     return true;
 }

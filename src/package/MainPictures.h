@@ -15,9 +15,10 @@ namespace package {
 // not yet advanced, so that no two pictures share a name.
 std::string UniqueMillisecondStamp();
 
-// Consumes the image list of ctx.document, writes one file per picture (empty when the download
-// failed, with a line) and sets record.pictureList; a picture that cannot be written sets
-// ctx.failure. False only when the run was stopped at a safe point.
+// Consumes the image list of ctx.document, writes one file per picture and sets
+// record.pictureList. A picture that did not come or cannot be written sets ctx.failure, ends the
+// product's downloads and takes away the pictures already written (no closing line then).
+// False only when the run was stopped at a safe point.
 bool DownloadMainPictures(WorkerContext& ctx, OfferRecord& record);
 
 // The files of the main pictures that record.pictureList names, in `folder` (GBK paths).

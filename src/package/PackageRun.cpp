@@ -479,7 +479,8 @@ void WorkerMain(std::shared_ptr<RunState> run, int threadNumber,
         if (adapter.descriptionPictureOptions().download &&
             !LocaliseDescriptionPictures(context, record))
             return;
-        if (!DownloadMainPictures(context, record))
+        // A product whose description pictures failed it fetches no main pictures.
+        if (!context.failure && !DownloadMainPictures(context, record))
             return;
         if (context.failure) {
             recordFetched(&*context.failure);

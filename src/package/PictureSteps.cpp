@@ -2,21 +2,31 @@
 
 #include "net/DownloadBatch.h"
 #include "net/Fetch.h"
+#include "package/FailureCause.h"
 
 namespace package {
 namespace {
 
+// Why a download gave no bytes; empty when it gave some.
+std::string FailureOf(const std::string& bytes, net::FetchFailure failure, long status) {
+    return bytes.empty() ? PictureFailureDetail(failure, status) : std::string();
+}
+
 // One picture after the other: begin, every download with a safe point after it, finish.
 bool OneAfterAnother(WorkerContext& ctx, std::size_t count, PictureSteps& steps) {
-    auto download = [&ctx](const std::string& url, std::vector<std::string>& bytes) {
-        bytes.push_back(
-            net::DownloadBytes(url, ctx.pictureTimeoutSeconds, ctx.cancellation, ctx.connections));
+    std::string lastFailure;
+    auto download = [&](const std::string& url, std::vector<std::string>& bytes) {
+        net::PictureAnswer answer =
+            net::DownloadPicture(url, ctx.pictureTimeoutSeconds, ctx.cancellation, ctx.connections);
+        lastFailure = FailureOf(answer.bytes, answer.failure, answer.status);
+        bytes.push_back(std::move(answer.bytes));
         return ctx.host.safePoint();
     };
-    for (std::size_t picture = 0; picture < count; ++picture) {
+    for (std::size_t picture = 0; picture < count && !ctx.failure; ++picture) {
         const PictureFetches fetches = steps.fetches(picture);
         steps.begin(picture);
         std::vector<std::string> bytes;
+        lastFailure.clear();
         for (const std::string& url : fetches.urls) {
             if (!download(url, bytes))
                 return false;
@@ -26,7 +36,7 @@ bool OneAfterAnother(WorkerContext& ctx, std::size_t count, PictureSteps& steps)
             if (!download(fetches.urls.back(), bytes))
                 return false;
         }
-        steps.finish(picture, bytes);
+        steps.finish(picture, bytes, lastFailure);
     }
     return true;
 }
@@ -34,6 +44,7 @@ bool OneAfterAnother(WorkerContext& ctx, std::size_t count, PictureSteps& steps)
 struct PictureState {
     PictureFetches fetches;
     std::vector<std::string> bytes;
+    std::string lastFailure;
     bool retried = false;
     bool done = false;
 };
@@ -79,16 +90,21 @@ bool SideBySide(WorkerContext& ctx, std::size_t count, PictureSteps& steps) {
         if (state.done) {
             if (state.retried)
                 steps.retrying(oldest);
-            steps.finish(oldest, state.bytes);
+            steps.finish(oldest, state.bytes, state.lastFailure);
             state = PictureState(); // its bytes are written: let them go
             ++oldest;
             oldestBegun = false;
+            // A product that failed needs no more pictures: the batch aborts those in flight.
+            if (ctx.failure)
+                return true;
             continue;
         }
         net::DownloadBatch::Download download = batch.next();
         if (!ctx.host.safePoint())
             return false;
-        pictures[download.tag].bytes.push_back(std::move(download.bytes));
+        PictureState& downloaded = pictures[download.tag];
+        downloaded.lastFailure = FailureOf(download.bytes, download.failure, download.status);
+        downloaded.bytes.push_back(std::move(download.bytes));
         advance(download.tag);
     }
     return true;
@@ -97,6 +113,8 @@ bool SideBySide(WorkerContext& ctx, std::size_t count, PictureSteps& steps) {
 } // namespace
 
 bool RunPictureSteps(WorkerContext& ctx, std::size_t count, PictureSteps& steps) {
+    if (ctx.failure)
+        return true;
     if (ctx.picturesAtOnce > 1 && ctx.connections != nullptr)
         return SideBySide(ctx, count, steps);
     return OneAfterAnother(ctx, count, steps);

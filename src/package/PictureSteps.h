@@ -6,7 +6,10 @@
 // picture by picture in order, exactly as one after the other: only the moments differ.
 //
 // Safe points come after every download. A stop leaves at the next one: the downloads still in
-// flight are aborted and no later picture writes a line or a file.
+// flight are aborted and no later picture writes a line or a file. A product that has failed
+// (WorkerContext::failure) goes no further in the same way: nothing starts for a product that
+// failed before, and once a picture's finish fails it, the later pictures neither begin nor
+// finish.
 
 #include "package/WorkerContext.h"
 
@@ -34,8 +37,10 @@ public:
     virtual void begin(std::size_t picture) = 0;
     // In picture order, when the last address is fetched once more.
     virtual void retrying(std::size_t picture) = 0;
-    // In picture order: the bytes of every download, the retry's last.
-    virtual void finish(std::size_t picture, const std::vector<std::string>& bytes) = 0;
+    // In picture order: the bytes of every download, the retry's last, and why the last one
+    // gave no bytes (GBK, as PictureFailureDetail; empty when it gave bytes).
+    virtual void finish(std::size_t picture, const std::vector<std::string>& bytes,
+                        const std::string& lastFailure) = 0;
 };
 
 // Runs the steps of `count` pictures. False when the run was stopped at a safe point.

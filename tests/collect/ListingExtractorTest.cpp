@@ -156,8 +156,8 @@ TEST(ListingExtractorTest, CutAtPagerDropsEverythingFromTheMarkerOn) {
 TEST(ListingExtractorTest, HostilePageCountsAsNoMatch) {
     const ListingExtractor extractor("item.taobao.com");
     // Titles and links but never the rest of a product block, and the final marker at the
-    // end: every start tries every link against the rest of the page, until the matcher's
-    // complexity limit stops it. That counts as finding nothing; the next layouts are tried.
+    // end: a backtracking matcher would try every start's every link against the rest of the
+    // page. The 普通 and 旺铺 layouts find nothing; the next layouts are tried.
     std::string page;
     for (int i = 0; i < 2000; ++i)
         page += "class=title href=\"";

@@ -1,8 +1,10 @@
 #include "package/Description.h"
 #include "text/Gbk.h"
 
+#include <boost/regex.hpp>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using namespace package;
@@ -92,24 +94,31 @@ TEST(ApplyHyperlinkPolicy, ATagLeftOpenNeverReachesIntoTheNextRow) {
     EXPECT_EQ(result, "|*|desc <a broken|*|,1\r\n|*|two|*|,2\r\n");
 }
 
-// One hostile description (10,000 "&lt;a" in 60 KB, none closed) makes the pattern give up on
-// the rows text; the other rows still lose their links.
-TEST(ApplyHyperlinkPolicy, OnlyTheRowThatDefeatsThePatternKeepsItsLinks) {
-    std::string hostile;
-    for (int i = 0; i < 10000; ++i)
-        hostile += "&lt;a ";
-    ASSERT_EQ(hostile.size(), 60000u);
-    // A line break inside a quoted field does not end the row.
-    const std::string hostileRow =
-        "|*|<a href=\"\"http://x/2\"\">two</a>\r\n" + CleanDescription(hostile) + "|*|,2\r\n";
-    const std::string rows = "|*|<a href=\"\"http://x/1\"\">one</a>|*|,1\r\n"
-                             "|*|<A HREF=x>three</A>|*|,3\r\n" +
-                             hostileRow;
-    std::vector<std::string> lines;
-    const std::string result = ApplyHyperlinkPolicy(
-        rows, HyperlinkChoice::Remove, "", [&](const std::string& line) { lines.push_back(line); });
-    EXPECT_EQ(result, "|*|one|*|,1\r\n|*|three|*|,3\r\n" + hostileRow);
-    EXPECT_EQ(lines, (std::vector<std::string>{"  根据设置，正在进行描述超链接处理……\r\n"_gbk,
-                                               "  描述超链接处理失败，描述保持不变\r\n"_gbk,
-                                               "  描述超链接处理完毕\r\n"_gbk}));
+// Both link patterns, rewritten as scanners, find what Boost.Regex finds for them on rows full
+// of partial and overlapping tags and targets, in both letter cases.
+TEST(ApplyHyperlinkPolicy, RemovesAndReplacesWhatTheRegularExpressionsFind) {
+    const auto options = boost::regex::perl | boost::regex::icase | boost::regex::mod_s;
+    const boost::regex linkTag("<a(.+?)>|</a>", options);
+    const boost::regex linkTarget("href=\"\"([\\s\\S]*?)\"\"", options);
+    const std::vector<std::string> pieces = {
+        "<a",   "<A", ">", "</a>", "</A", "a>",       "<a>",   "href=\"\"", "HREF=\"\"",
+        "\"\"", "\"", "x", " ",    "\n",  "\xB1\xED", "\xA1<", "href",      "=",
+    };
+    std::mt19937 random(1215);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 30);
+    for (int round = 0; round < 3000; ++round) {
+        std::string row;
+        for (int i = length(random); i > 0; --i)
+            row += pieces[piece(random)];
+        row += "href"; // so that the policy looks at the row at all
+        const auto removed =
+            ApplyHyperlinkPolicy(row, HyperlinkChoice::Remove, "", [](const std::string&) {});
+        ASSERT_EQ(removed, boost::regex_replace(row, linkTag, "")) << row;
+        const auto replaced = ApplyHyperlinkPolicy(row, HyperlinkChoice::Replace, "http://s/",
+                                                   [](const std::string&) {});
+        ASSERT_EQ(replaced, boost::regex_replace(row, linkTarget, "href=\"\"http://s/\"\"",
+                                                 boost::regex_constants::format_literal))
+            << row;
+    }
 }

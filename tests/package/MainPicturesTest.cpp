@@ -15,6 +15,7 @@
 
 using namespace package;
 using namespace text::literals;
+using package_test::kGifBytes;
 using package_test::kHtmlBytes;
 using package_test::kJpegBytes;
 using package_test::kPngBytes;
@@ -75,17 +76,14 @@ protected:
         return names;
     }
 
-    // `failed`: the picture whose download failed (its line follows its download line).
-    static std::vector<std::string> Lines(int pictures, int failed = 0) {
+    // `done`: the closing line that only a product whose pictures all came gets.
+    static std::vector<std::string> Lines(int pictures, bool done = true) {
         std::vector<std::string> lines{"  开始下载 第：3/12  个宝贝   宝贝主图数据！\r\n"_gbk};
-        for (int x = 1; x <= pictures; ++x) {
+        for (int x = 1; x <= pictures; ++x)
             lines.push_back("  正在下载 第："_gbk + std::to_string(x) +
                             "  张 宝贝主图数据... \r\n"_gbk);
-            if (x == failed)
-                lines.push_back("  下载失败 第："_gbk + std::to_string(x) +
-                                "  张 宝贝主图数据（图片地址无答复或出错），留下空文件！\r\n"_gbk);
-        }
-        lines.push_back("  下载完毕 第：3/12  个宝贝   宝贝主图数据！\r\n"_gbk);
+        if (done)
+            lines.push_back("  下载完毕 第：3/12  个宝贝   宝贝主图数据！\r\n"_gbk);
         return lines;
     }
 
@@ -103,7 +101,7 @@ TEST_F(MainPicturesTest, EveryPictureGetsAnMd5NameInListOrder) {
     for (int type : {5, 4}) {
         host.type = type;
         const std::size_t linesBefore = host.lines().size();
-        loadImages({"1.jpg", "fail.jpg", "3.png", "4.html"});
+        loadImages({"1.jpg", "2.gif", "3.png", "4.html"});
         record.pictureList = "left from before";
         ASSERT_TRUE(DownloadMainPictures(context, record));
 
@@ -112,15 +110,51 @@ TEST_F(MainPicturesTest, EveryPictureGetsAnMd5NameInListOrder) {
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 4u);
         const std::string extension = type == 4 ? ".ali" : ".tbi";
         EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[0] + extension), kJpegBytes);
-        EXPECT_TRUE(fs::exists(host.folder + "/" + names[1] + extension)); // failed: empty file
-        EXPECT_EQ(fs::file_size(host.folder + "/" + names[1] + extension), 0u);
+        EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[1] + extension), kGifBytes);
         EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[2] + extension), kPngBytes);
         EXPECT_EQ(ReadFileBytes(host.folder + "/" + names[3] + extension), kHtmlBytes);
         EXPECT_EQ(context.document.childCount(std::string(kAnswerPrefix) + "/imageList"), 0u);
         const std::vector<std::string> lines = host.lines();
-        // The failed picture says so in a line of its own.
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + linesBefore, lines.end()), Lines(4, 2));
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + linesBefore, lines.end()), Lines(4));
+        EXPECT_FALSE(context.failure.has_value());
     }
+}
+
+// A main picture that does not come fails the product with its cause: no empty file stands in
+// for it, the pictures written before it go, the later ones are not fetched, and the closing
+// line of success is not written (the run writes the product's failure line).
+TEST_F(MainPicturesTest, AMainPictureThatDoesNotComeFailsTheProduct) {
+    struct Case {
+        std::string second; // the address of picture 2
+        std::string detail; // UTF-8
+    } cases[] = {
+        {"http://" + pictures.host() + "/pic/fail.jpg", "第 2 张：空答复"},
+        {"http://127.0.0.1:1/2.jpg", "第 2 张：连接被拒绝"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t linesBefore = host.lines().size();
+        context.failure.reset();
+        const std::string pic = "http://" + pictures.host() + "/pic/";
+        ASSERT_TRUE(context.document.load(
+            "<rsp><Responses><Response><Result><result><toReturn><imageList><originalImageURI>" +
+                pic + "1.jpg</originalImageURI></imageList><imageList><originalImageURI>" +
+                c.second + "</originalImageURI></imageList><imageList><originalImageURI>" + pic +
+                "3.jpg</originalImageURI></imageList>"
+                "</toReturn></result></Result></Response></Responses></rsp>",
+            true, true));
+        ASSERT_TRUE(DownloadMainPictures(context, record));
+        ASSERT_TRUE(context.failure.has_value()) << c.detail;
+        EXPECT_EQ(context.failure->cause, FailureCause::PictureNotDownloaded);
+        EXPECT_EQ(text::GbkToUtf8(context.failure->detail), c.detail);
+        EXPECT_TRUE(fs::is_empty(dir.path())) << c.detail;
+        EXPECT_EQ(pictures.requests("/pic/3.jpg"), 0) << c.detail;
+        const std::vector<std::string> lines = host.lines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + linesBefore, lines.end()),
+                  Lines(2, false))
+            << c.detail;
+    }
+    EXPECT_EQ(ProductFailureLine(2, 3, 12, *context.failure),
+              "线程：2  第：3/12 个宝贝 失败：主图下载失败（第 2 张：连接被拒绝）\r\n"_gbk);
 }
 
 TEST_F(MainPicturesTest, NoPicturesGiveAnEmptyList) {
@@ -174,27 +208,24 @@ TEST_F(MainPicturesTest, SquaredUnderTheSameNamesAndBadPicturesKeptWithALine) {
             return square;
         if (path == "/pic/huge.jpg")
             return huge;
-        if (path == "/pic/fail.jpg")
-            return {};
         return kHtmlBytes;
     };
-    loadImages({"wide.jpg", "square.jpg", "page.html", "fail.jpg", "huge.jpg"});
+    loadImages({"wide.jpg", "square.jpg", "page.html", "huge.jpg"});
     ASSERT_TRUE(DownloadMainPictures(context, record));
 
     const std::vector<std::string> names = listedNames();
-    ASSERT_EQ(names.size(), 5u);
+    ASSERT_EQ(names.size(), 4u);
     auto file = [&](std::size_t i) { return ReadFileBytes(host.folder + "/" + names[i] + ".tbi"); };
     const imaging::SquaredPicture again = imaging::SquarePicture(wide, 800);
     EXPECT_EQ(file(0), again.bytes); // squared, under the name it always had
     EXPECT_EQ(file(1), square);      // already square and small enough: the same bytes
     EXPECT_EQ(file(2), kHtmlBytes);  // no picture: as it came
-    EXPECT_EQ(file(3), "");          // the failed download stays an empty file
-    EXPECT_EQ(file(4), huge);        // refused before decoding: as it came
+    EXPECT_EQ(file(3), huge);        // refused before decoding: as it came
 
-    std::vector<std::string> expected = Lines(5, 4); // the failed download says so
+    std::vector<std::string> expected = Lines(4);
     expected.insert(expected.begin() + 4,
                     "  第：3  张 宝贝主图不是可以识别的图片，按原样保存！\r\n"_gbk);
     expected.insert(expected.end() - 1,
-                    "  第：5  张 宝贝主图像素过多（20000×20000），按原样保存！\r\n"_gbk);
+                    "  第：4  张 宝贝主图像素过多（20000×20000），按原样保存！\r\n"_gbk);
     EXPECT_EQ(host.lines(), expected);
 }

@@ -605,10 +605,12 @@ TEST_F(PackageRunTest, TheHostCanReleaseTheRunAndItselfWhileWorkersHang) {
 
 TEST_F(PackageRunTest, KeptConnectionsServeTheWholeRunWithAtMostEightToTheHost) {
     // Counted at a relay in front of the simulator, which is one host for the gateway and
-    // every picture. Slow answers make five workers want twenty connections at a time.
+    // every picture. Slow answers make five workers want twenty connections at a time, and
+    // full-size pictures keep every connection busy for a while.
     server_.server().set_keep_alive_max_count(100000);
     simulator::MarketplaceOptions options;
     options.latencyMs = 20;
+    options.pictureBytes = 300 * 1024;
     startMarketplace(options);
     simulator::RoundTripRelay relay(simulator::RelayOptions{0ms, server_.port(), 0});
     ASSERT_TRUE(relay.start());

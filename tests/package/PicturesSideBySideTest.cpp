@@ -75,7 +75,7 @@ Outcome RunProduct(PictureServer& pictures, int atOnce, const DescriptionPicture
                          "<td background=\"\"" + pic + "p1-fail-bg.jpg\"\">" +
                          "<td background=\"\"" + pic + "p2-c.gif\"\">";
     std::string answer = "<rsp><Responses><Response><Result><result><toReturn>";
-    for (const char* name : {"p1-m.jpg", "p2-m.png", "p3-fail.jpg", "p4-m.gif", "p5-m.jpg"})
+    for (const char* name : {"p1-m.jpg", "p2-m.png", "p3-m.jpg", "p4-m.gif", "p5-m.jpg"})
         answer += "<imageList><originalImageURI>" + pic + name + "</originalImageURI></imageList>";
     answer += "</toReturn></result></Result></Response></Responses></rsp>";
     EXPECT_TRUE(context.document.load(answer, true, true));
@@ -125,6 +125,48 @@ TEST(PicturesSideBySide, FourAtATimeLeaveWhatOneAfterAnotherLeaves) {
         EXPECT_EQ(four.descriptionFiles, one.descriptionFiles) << c.name;
         EXPECT_EQ(four.files.size(), 5u) << c.name;
         EXPECT_GT(one.lines.size(), 10u) << c.name;
+    }
+}
+
+// A main picture that does not come fails the product, four at a time as one after another:
+// the same lines, the same cause, and no picture file of the product left behind, though the
+// pictures after it (answering first) were already fetched.
+TEST(PicturesSideBySide, AMainPictureThatDoesNotComeFailsTheProductAsOneAfterAnother) {
+    PictureServer pictures;
+    AnswerLaterPicturesFirst(pictures);
+    std::vector<std::string> linesOfOne;
+    for (const int atOnce : {1, 4}) {
+        TempDir dir;
+        RecordingWorkerHost host;
+        host.folder = dir.path().string();
+        const ApiCredentialList credentials;
+        WorkerContext context(2, host, credentials, "");
+        context.productNumber = 5;
+        context.productTotal = 7;
+        context.pictureTimeoutSeconds = 5;
+        context.picturesAtOnce = atOnce;
+        if (atOnce > 1)
+            context.connections = net::ConnectionPool::Create();
+        std::string answer = "<rsp><Responses><Response><Result><result><toReturn>";
+        for (const char* name : {"p1-m.jpg", "p2-fail.jpg", "p3-m.jpg", "p4-m.jpg", "p5-m.jpg"})
+            answer += "<imageList><originalImageURI>http://" + pictures.host() + "/pic/" + name +
+                      "</originalImageURI></imageList>";
+        answer += "</toReturn></result></Result></Response></Responses></rsp>";
+        ASSERT_TRUE(context.document.load(answer, true, true));
+        OfferRecord record;
+        record.subject = "Cup";
+        record.offerId = "8";
+
+        ASSERT_TRUE(DownloadMainPictures(context, record));
+        ASSERT_TRUE(context.failure.has_value()) << atOnce;
+        EXPECT_EQ(context.failure->cause, FailureCause::PictureNotDownloaded);
+        EXPECT_EQ(context.failure->detail, text::Utf8ToGbk("第 2 张：空答复"));
+        EXPECT_TRUE(fs::is_empty(dir.path())) << atOnce;
+        EXPECT_EQ(host.lines().size(), 3u) << atOnce; // the start line and two pictures' lines
+        if (atOnce == 1)
+            linesOfOne = host.lines();
+        else
+            EXPECT_EQ(host.lines(), linesOfOne);
     }
 }
 
