@@ -56,6 +56,10 @@ RecheckHost::~RecheckHost() {
         job_->release();
 }
 
+RecheckResultsWindow* RecheckHost::resultsWindow() const {
+    return results_;
+}
+
 void RecheckHost::start() {
     if (job_)
         return;

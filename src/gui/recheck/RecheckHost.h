@@ -35,7 +35,7 @@ public:
     void stop();
     bool running() const { return job_ != nullptr; }
     // The results window shown last, while it is open.
-    RecheckResultsWindow* resultsWindow() const { return results_; }
+    RecheckResultsWindow* resultsWindow() const;
 
 signals:
     // The re-check has ended: its results are shown, or why there are none was said.
