@@ -431,7 +431,9 @@ TEST_F(PackageRunTest, AStopDuringAnAnswerThatNeverComesEndsEveryWorkerAtOnce) {
     const std::vector<RunControls> expected = {RunControls::Running, RunControls::Idle};
     EXPECT_EQ(host_->controls(), expected);
 
-    // The next run gets its own state: the stopped workers cannot add to it.
+    // The next run gets its own state: the stopped workers cannot add to it. The hanging
+    // answers go first, so that the simulator's threads are free to serve it.
+    marketplace_->releaseHangingAnswers();
     host_->onHost([this] { host_->list.clear(); });
     addProducts(2, 30);
     ASSERT_TRUE(start());

@@ -33,6 +33,8 @@ public:
             });
         server_.start();
     }
+    // The server's threads end before the members its handler uses go.
+    ~PictureServer() { server_.stop(); }
 
     // "127.0.0.1:PORT": an address without its "http://".
     std::string host() const { return server_.hostPort(); }
