@@ -6,8 +6,12 @@
 # the other (pictures_at_once=1, K = 1) and once four at a time (K = 4). It prints, for each,
 # the wall time, the rows, the products that failed for a main picture that did not come (a
 # product stops at its first) and the description pictures that had to be fetched again: K = 4
-# must lose no picture that K = 1 fetched. Uses the programs of BUILD_DIR
-# (default build): tallowmere-cli and tallowmere-simulator.
+# must lose no picture that K = 1 fetched. It also prints the failures the run's closing line
+# counts, the picture files of the package that are empty and the picture requests that reached
+# the simulator (a download that ran out of time before it was sent never reaches it). Uses
+# the programs of BUILD_DIR (default build): tallowmere-cli and tallowmere-simulator;
+# CLI_PROGRAM or SIMULATOR_PROGRAM, when set, name another program to use instead (to measure
+# another build's CLI against the same simulator).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -15,8 +19,8 @@ products=${2:-3}
 rate=${3:-1000}
 rtt=${4:-40}
 picture_bytes=${5:-300000}
-simulator_program=$build/src/simulator/tallowmere-simulator
-cli_program=$build/src/cli/tallowmere-cli
+simulator_program=${SIMULATOR_PROGRAM:-$build/src/simulator/tallowmere-simulator}
+cli_program=${CLI_PROGRAM:-$build/src/cli/tallowmere-cli}
 for program in "$simulator_program" "$cli_program"; do
     [[ -x $program ]] || { echo "needs $program (build it first)" >&2; exit 1; }
 done
@@ -64,13 +68,17 @@ run_package() {
         --options "$work/$1/options.ini" >"$work/$1.log" 2>&1 || true
     end=$(date +%s.%N)
     stop_simulator
-    local wall rows main description
+    local wall rows failed main description pictures empty requests
     wall=$(awk -v start="$start" -v end="$end" 'BEGIN { printf "%.1f", end - start }')
     rows=$(sed -n 's/.*成功下载： \([0-9]*\).*/\1/p' "$work/$1.log" | tail -n 1)
+    failed=$(sed -n 's/.*下载失败： \([0-9]*\).*/\1/p' "$work/$1.log" | tail -n 1)
     main=$(grep -c '失败：主图下载失败' "$work/$1.log" || true)
     description=$(grep -c '描述图片 字节集为0 正在重新下载' "$work/$1.log" || true)
-    printf 'K = %s: %6s s  rows %s/%s  products failed for a main picture %s  description pictures retried %s\n' \
-        "$2" "$wall" "${rows:-0}" "$products" "$main" "$description"
+    pictures=$(find "$work/$1/package" -type f ! -name '*.csv' | wc -l)
+    empty=$(find "$work/$1/package" -type f ! -name '*.csv' -size 0 | wc -l)
+    requests=$(sed -n 's/^picture requests: \([0-9]*\)$/\1/p' "$work/$1.simulator")
+    printf 'K = %s: %6s s  rows %s/%s  failed %s  products failed for a main picture %s  description pictures retried %s  picture files %s, empty %s  picture requests %s\n' \
+        "$2" "$wall" "${rows:-0}" "$products" "${failed:-?}" "$main" "$description" "$pictures" "$empty" "${requests:-?}"
 }
 
 echo "$products products, ${rate} kbit/s, ${rtt} ms round trip, pictures of $picture_bytes bytes"
