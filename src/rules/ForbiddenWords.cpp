@@ -68,21 +68,12 @@ std::string ForbiddenWords::removeFrom(std::string_view text) const {
 ForbiddenWordLines ParseForbiddenWords(std::string_view bytes) {
     ForbiddenWordLines words;
     std::size_t number = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t lineFeed = bytes.find('\n', start);
-        const std::size_t end = lineFeed == std::string_view::npos ? bytes.size() : lineFeed;
-        std::string_view line = bytes.substr(start, end - start);
-        start = lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
+    for (const std::string_view line : text::SplitLines(bytes)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
             continue;
-        const bool control = std::any_of(line.begin(), line.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        });
         const std::size_t bar = text::FindExact(line, "|");
-        if (control || bar == 0) {
+        if (text::HasControlCharacter(line) || bar == 0) {
             words.badLines.push_back(number);
             continue;
         }

@@ -19,13 +19,6 @@ using settings::IniFile;
 constexpr std::string_view kSection = "RULES";
 constexpr std::size_t kLimitDigits = 6;
 
-bool HasControlCharacter(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return true;
-    return false;
-}
-
 // A title limit: digits only (spaces around them allowed), at most six of them.
 std::optional<std::size_t> ReadLimit(std::string_view text) {
     const std::string digits = text::TrimWhiteSpace(text);
@@ -39,7 +32,7 @@ std::optional<std::size_t> ReadLimit(std::string_view text) {
 
 // A prefix or suffix: any text without control characters.
 std::optional<std::string> ReadTitleFrame(std::string_view text) {
-    if (HasControlCharacter(text))
+    if (text::HasControlCharacter(text))
         return std::nullopt;
     return std::string(text);
 }
@@ -82,18 +75,12 @@ std::string TitleWordsPath(const std::string& iniPath) {
 TitleWords ParseTitleWords(std::string_view bytes) {
     TitleWords words;
     std::size_t number = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t lineFeed = bytes.find('\n', start);
-        const std::size_t end = lineFeed == std::string_view::npos ? bytes.size() : lineFeed;
-        std::string_view line = bytes.substr(start, end - start);
-        start = lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
+    for (const std::string_view line : text::SplitLines(bytes)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.empty())
             continue;
         const std::size_t bar = text::FindExact(line, "|");
-        if (bar == std::string_view::npos || bar == 0 || HasControlCharacter(line)) {
+        if (bar == std::string_view::npos || bar == 0 || text::HasControlCharacter(line)) {
             words.badLines.push_back(number);
             continue;
         }
@@ -187,7 +174,7 @@ RulesCheck CheckRules(const RulesForm& form) {
         return {std::nullopt, "加价金额须是不小于0的数字，例如 5 或 2.50！"_gbk};
     rules.price = {*factor, *amount, form.rounding};
 
-    if (HasControlCharacter(form.titlePrefix) || HasControlCharacter(form.titleSuffix))
+    if (text::HasControlCharacter(form.titlePrefix) || text::HasControlCharacter(form.titleSuffix))
         return {std::nullopt, "标题前缀和后缀不能含有换行或制表符！"_gbk};
     rules.title.prefix = form.titlePrefix;
     rules.title.suffix = form.titleSuffix;

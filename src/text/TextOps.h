@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -35,6 +36,13 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 // Lower-cases ASCII letters that stand as characters of their own; the bytes of a double-byte
 // character stay as they are.
 std::string ToLowerAscii(std::string_view text);
+
+// The lines of a text, without their line feeds and a carriage return before one; a text that
+// ends with a line feed has no empty last line. Line n of a file is element n - 1.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// Whether the text holds an ASCII control character (below 0x20, or DEL).
+bool HasControlCharacter(std::string_view text);
 
 // The text with & < > " written as character references, for an HTML or XML attribute or text.
 std::string EscapeMarkup(std::string_view text);

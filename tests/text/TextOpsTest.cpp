@@ -141,3 +141,12 @@ TEST(TextOps, EscapeMarkupWritesTheFourSpecialCharactersAsReferences) {
     EXPECT_EQ(EscapeMarkup("标题 'ok'"_gbk), "标题 'ok'"_gbk);
     EXPECT_EQ(EscapeMarkup(""), "");
 }
+
+TEST(TextOps, SplitLinesTakesOffLineEnds) {
+    using Lines = std::vector<std::string_view>;
+    EXPECT_EQ(SplitLines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(SplitLines("a\n\nb\n"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(SplitLines(""), Lines{});
+    EXPECT_TRUE(HasControlCharacter("a\tb"));
+    EXPECT_FALSE(HasControlCharacter("标题 a|b"_gbk));
+}
